@@ -24,3 +24,20 @@ int FindSection(TextFile *f, const char *header, char *line)
             return 1;
     return 0;
 }
+
+/* Only the first models section counts, and only its lines before the
+ * first one without a token. */
+int HoldsDriverPatch(const char *path)
+{
+    char line[INF_LINE_SIZE];
+    TextFile f;
+    int found = 0;
+
+    if (!TextOpenRead(&f, path))
+        return 0;
+    if (FindSection(&f, MODELS_SECTION, line))
+        while (!found && ReadSectionLine(&f, line) == INF_SECTION_LINE)
+            found = FirstTokenIs(line, PRIMARY_MODEL_KEY);
+    TextClose(&f);
+    return found;
+}

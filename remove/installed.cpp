@@ -5,32 +5,32 @@
 #include "remove.h"
 #include "files.h"
 #include "hdcinf.h"
-#include "text.h"
+#include "infswap.h"
 
-/* Only the first models section counts, and only its lines before the
- * first one without a token. */
+#define NOT_RESTORED_MESSAGE "The class INF mshdc.inf could not be restored! Remove fail! "
+#define NOT_RESTORED_CAPTION "UNINSTALL ERROR!"
+
 int IsDriverInstalled(void)
 {
     char path[MAX_PATH];
-    char line[INF_LINE_SIZE];
-    TextFile f;
-    int found = 0;
 
-    if (!ClassInfPath(path, CLASS_INF_NAME) || !TextOpenRead(&f, path))
-        return 0;
-    if (FindSection(&f, MODELS_SECTION, line))
-        while (!found && ReadSectionLine(&f, line) == INF_SECTION_LINE)
-            found = FirstTokenIs(line, PRIMARY_MODEL_KEY);
-    TextClose(&f);
-    return found;
+    return ClassInfPath(path, CLASS_INF_NAME) && HoldsDriverPatch(path);
 }
 
+/*
+ * Only a backup without the patch is the class INF from before the
+ * driver. Without one, deleting the driver's file would leave the class
+ * INF naming a driver that is gone: the remover stops and deletes nothing.
+ */
 void RestoreClassInf(void)
 {
-    char classInf[MAX_PATH], backup[MAX_PATH];
+    char backup[MAX_PATH];
 
-    if (!ClassInfPath(classInf, CLASS_INF_NAME) || !ClassInfPath(backup, BACKUP_NAME))
+    if (!IsDriverInstalled())
         return;
-    if (IsDriverInstalled())
-        CopyFileOver(backup, classInf);
+    if (ClassInfPath(backup, BACKUP_NAME) && FileExists(backup) && !HoldsDriverPatch(backup) &&
+        ReplaceClassInf(backup) && !IsDriverInstalled())
+        return;
+    ShowError(NOT_RESTORED_MESSAGE, NOT_RESTORED_CAPTION);
+    ExitProcess(0);
 }
