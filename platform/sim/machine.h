@@ -129,6 +129,8 @@ struct Pc::Impl {
     std::map<std::string, int> callCounts;
     int ioCalls = 0;
     int systemCalls = 0;       // every call through the system interface
+    bool logCalls = false;     // keep callLog (Pc::KeepCallLog)
+    std::vector<std::string> callLog;
     bool powerGoing = false;   // the call under way is the one the power goes in
     std::string powerCutCall;  // ... and its name
     DWORD lastError = 0;

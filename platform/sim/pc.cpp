@@ -45,6 +45,8 @@ Pc::Impl::Impl() : terminalOut(&std::cout), terminalIn(&std::cin) {}
 
 bool Pc::Impl::Enter(const char *call, bool io, bool writesData)
 {
+    if (logCalls)
+        callLog.push_back(call);
     if (++systemCalls == powerCutAt) {
         powerCutCall = call;
         powerGoing = true;
@@ -101,6 +103,7 @@ void Pc::Impl::BeginRun(const Program *p)
     callCounts.clear();
     ioCalls = 0;
     systemCalls = 0;
+    callLog.clear();
     powerGoing = false;
     powerCutCall.clear();
     lastError = 0;
@@ -269,6 +272,7 @@ Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>())
     to.failNthIoError = from.failNthIoError;
     to.powerCutAt = from.powerCutAt;
     to.keepChanges = from.keepChanges;
+    to.logCalls = from.logCalls;
     to.loadedIni = from.loadedIni;
     to.hadIni = from.hadIni;
     to.hadRegistry = from.hadRegistry;
@@ -432,6 +436,8 @@ void Pc::ClearFailures()
 
 int Pc::IoCallCount() const { return impl_->ioCalls; }
 int Pc::SystemCallCount() const { return impl_->systemCalls; }
+void Pc::KeepCallLog(bool keep) { impl_->logCalls = keep; }
+const std::vector<std::string> &Pc::CallLog() const { return impl_->callLog; }
 
 int Pc::CallCount(const std::string &call) const
 {

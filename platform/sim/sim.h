@@ -190,6 +190,10 @@ public:
     // nothing.
     void CutPowerAt(int nth);
     int SystemCallCount() const; // calls through the system interface in the last Run
+    // Keep the name of every call through the system interface of each run,
+    // in order: CallLog()[n - 1] is the call a power cut at n cuts short.
+    void KeepCallLog(bool keep);
+    const std::vector<std::string> &CallLog() const;
     void ClearFailures();    // forget every Fail, FailNthIoCall and CutPowerAt
     // How often the call named (the Win32 name) was made in the last Run.
     int CallCount(const std::string &call) const;
