@@ -45,7 +45,7 @@ int ClassInfPath(char *path, const char *name);
  * 1 when the file at path (a class INF or its backup) holds the driver's
  * patch: the primary channel's model line in its first [ORV_HDC] section,
  * before the section's first line without a token. 0 when it does not, or
- * can't be read.
+ * is not there. -1 when it is there but can't be read far enough to tell.
  */
 int HoldsDriverPatch(const char *path);
 

@@ -15,7 +15,8 @@ RestartChoice RunRemove(void);
 int IsDriverInstalled(void);
 /* Put mshdc.ing back in mshdc.inf's place when the driver's patch is in
  * it. When that can't be done (no backup, a patched backup, a failed
- * copy) it does not return: the message, then exit code 0. */
+ * copy), or the class INF can't be read to tell, it does not return: the
+ * message, then exit code 0. */
 void RestoreClassInf(void);
 
 /* Probe, collect and delete; 0 (after the message) when no controller. */

@@ -41,6 +41,7 @@ struct ClassInfPatch {
     int Inserted;                   /* WriteDriverSections has run */
     int VendorInfRead;              /* ... and read the vendor INF */
     char HeldLine[INF_LINE_SIZE];   /* the model line, held back */
+    int OwnPatch;                   /* the earlier installation is this variant's */
 };
 
 static void InsertDriverSections(ClassInfPatch *p)
@@ -64,13 +65,16 @@ static int InIosubsysAsOnDisk(const char *name)
  * its lines twice. With both its files in place, nothing has been changed
  * but the work file, and nothing is left to do. Otherwise the earlier
  * installation was cut short after its commit; PATCH_IN_PLACE lets the
- * installer finish it.
+ * installer finish it. Only its own: the K6417 and its KQ Neo edition
+ * share the PCI model line, and finishing the other's installation with
+ * this driver's file would leave the class INF naming a driver file that
+ * is not there.
  */
-static int SettleEarlierInstallation(void)
+static int SettleEarlierInstallation(int ownPatch)
 {
     const VariantRow *variant = CurrentVariant();
 
-    if (InIosubsysAsOnDisk(variant->DriverFile) && InIosubsysAsOnDisk(IDE_VXD_NAME)) {
+    if (!ownPatch || (InIosubsysAsOnDisk(variant->DriverFile) && InIosubsysAsOnDisk(IDE_VXD_NAME))) {
         ShowError(ALREADY_INSTALLED_MESSAGE, ALREADY_INSTALLED_CAPTION);
         ExitProcess(0);
     }
@@ -118,8 +122,10 @@ static PatchMode JudgeAfterModelLine(ClassInfPatch *p, const char *line, int kin
         TextWrite(&p->WorkFile, line);
         return COPY_MODE;
     }
-    if (FirstTokenIs(line, p->Texts->PrimaryKey))
+    if (FirstTokenIs(line, p->Texts->PrimaryKey)) {
+        p->OwnPatch = lstrcmpA(line, p->Texts->PrimaryModelLine) == 0;
         return INSTALLED_BEFORE;
+    }
     TextWrite(&p->WorkFile, line);
     return SECTION_MODE;
 }
@@ -161,7 +167,7 @@ int PatchClassInf(void)
     written = TextClose(&p.WorkFile);
     read = TextClose(&p.ClassInf);
     if (mode == INSTALLED_BEFORE)
-        return SettleEarlierInstallation();
+        return SettleEarlierInstallation(p.OwnPatch);
     /* Only a complete work file with the driver's sections, taken from a
      * vendor INF that was there, may replace the class INF. */
     return p.Inserted && p.VendorInfRead && written && read ? PATCH_INSERTED : PATCH_FAILED;
@@ -179,8 +185,14 @@ int CommitClassInf(void)
     if (!ClassInfPath(classInf, CLASS_INF_NAME) || !ClassInfPath(workFile, WORK_FILE_NAME))
         return 0;
     /* Without a backup the class INF as it was would be lost. */
-    if (!HoldsDriverPatch(classInf) && !BackUpClassInf())
+    switch (HoldsDriverPatch(classInf)) {
+    case 0:
+        if (!BackUpClassInf())
+            return 0;
+        break;
+    case -1:
         return 0;
+    }
     if (!ReplaceClassInf(workFile))
         return 0;
     DeleteFileAnyway(workFile);

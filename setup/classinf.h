@@ -29,10 +29,11 @@
  * be committed.
  *
  * When the class INF already holds the driver: with the driver file and
- * idevsd.vxd in iosubsys byte for byte as on the driver disk, it does not
- * return: it shows the already-installed message and ends the process
- * with exit code 0. Otherwise it returns PATCH_IN_PLACE, for the
- * installation to be finished.
+ * idevsd.vxd in iosubsys byte for byte as on the driver disk, or when the
+ * patch is the other edition's of the same chip, it does not return: it
+ * shows the already-installed message and ends the process with exit
+ * code 0. Otherwise it returns PATCH_IN_PLACE, for the installation to be
+ * finished.
  */
 int PatchClassInf(void);
 

@@ -276,8 +276,9 @@ TEST_P(AlreadyInstalled, StopsTheProcessWithTheClassInfAndBackupUnchanged)
 // An earlier installation cut short after its commit (a power cut, a
 // restart from the Start menu at the completion dialog): a driver file
 // missing from iosubsys, or not the driver disk's, lets the installer
-// finish it, with the class INF as it is.
-TEST_P(AlreadyInstalled, LetsAnInstallationWithoutItsFilesBeFinished)
+// finish it, with the class INF as it is. Only its own installation: the
+// other edition of the same chip still stops it.
+TEST_P(AlreadyInstalled, LetsItsOwnInstallationWithoutItsFilesBeFinished)
 {
     const OverCase &c = GetParam();
     const std::string driver = DriverFileOf(c.installing);
@@ -303,8 +304,14 @@ TEST_P(AlreadyInstalled, LetsAnInstallationWithoutItsFilesBeFinished)
             pc.AddFile(testsupport::kIosubsysFolder + "IDEVSD.VXD", "the driver disk's");
 
         sim::RunResult run;
-        EXPECT_EQ(Patch(pc, c.installing, &run), PATCH_IN_PLACE);
-        EXPECT_TRUE(run.Lines("message-box").empty());
+        const int result = Patch(pc, c.installing, &run);
+        if (c.installed == c.installing) {
+            EXPECT_EQ(result, PATCH_IN_PLACE);
+            EXPECT_TRUE(run.Lines("message-box").empty());
+        } else {
+            EXPECT_TRUE(run.exitedViaExitProcess);
+            EXPECT_EQ(run.Lines("message-box"), std::vector<std::string>{kAlreadyInstalled});
+        }
         EXPECT_EQ(pc.File(kClassInf), classInf);
     }
 }
