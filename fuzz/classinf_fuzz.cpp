@@ -7,17 +7,20 @@
 //
 // Properties: the patch itself never changes the class INF; after the
 // commit either the class INF is byte for byte the original, or the backup
-// is the original and the new class INF holds every line of the original
-// in order (each piece that a 254-character read hands out), except the
+// is the original (none is written when the original holds a driver's
+// patch already) and the new class INF holds every line of the original in
+// order (each piece that a 254-character read hands out), except the
 // driver's own model lines and the one line without a token whose place the
 // driver's sections take. When the class INF already holds the driver, the
-// process ends with the class INF untouched and no backup written.
+// process ends, or the patch says so (the driver's files are not in place
+// on this PC), with the class INF untouched and no backup written.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "classinf.h"
 #include "fuzz_text.h"
+#include "hdcinf.h"
 #include "inftexts.h"
 #include "sim.h"
 #include "variant.h"
@@ -82,31 +85,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (cut != std::string::npos)
         pc.AddFile(std::string("A:\\") + VariantRowOf(variant)->VendorInf, rest.substr(cut + 1));
 
-    int patched = -1;
+    int patched = -1, heldPatch = -1;
     bool unchangedByPatch = false;
     sim::RunResult run = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
         ProgramState.Program = PROGRAM_SETUP;
         ProgramState.Variant = variant;
+        heldPatch = HoldsDriverPatch(kClassInf.c_str());
         patched = PatchClassInf();
         unchangedByPatch = pc.File(kClassInf) == original;
-        if (patched)
+        if (patched == PATCH_INSERTED)
             CommitClassInf();
     });
 
-    if (run.exitedViaExitProcess) {
+    if (run.exitedViaExitProcess || patched == PATCH_IN_PLACE) {
         FUZZ_CHECK(run.exitCode == 0);
         FUZZ_CHECK(pc.File(kClassInf) == original);
         FUZZ_CHECK(!pc.File(kBackup).has_value());
         return 0;
     }
-    FUZZ_CHECK(patched == 0 || patched == 1);
+    FUZZ_CHECK(patched == PATCH_FAILED || patched == PATCH_INSERTED);
     FUZZ_CHECK(unchangedByPatch);
     const std::string now = pc.File(kClassInf).value_or("");
     if (now == original)
         return 0;
-    FUZZ_CHECK(patched == 1);
-    FUZZ_CHECK(pc.File(kBackup) == original);
+    FUZZ_CHECK(patched == PATCH_INSERTED);
+    FUZZ_CHECK(heldPatch == 1 ? !pc.File(kBackup).has_value() : pc.File(kBackup) == original);
     const std::string missing = MissingPiece(fuzz::Pieces(fuzz::TextModeView(original), 255),
                                              fuzz::TextModeView(now), texts->ModelKey);
     FUZZ_CHECK(missing.empty(), "missing: [" + missing + "]\nin:\n" + now);
