@@ -271,6 +271,7 @@ void Pc::LoadFolder(const std::string &dir)
     impl.systemFolder.reset();
     impl.currentFolder = "A:\\";
     impl.driveFolderNames.clear();
+    impl.readOnlyMedia.clear();
 
     impl.hadIni = fs::exists(root / "machine.ini");
     impl.loadedIni = impl.hadIni ? ReadBytes(root / "machine.ini") : "";

@@ -106,6 +106,12 @@ struct Failure {
     DWORD error = ERROR_ACCESS_DENIED;
 };
 
+// What a drive holds that can't be written. A call that would write there
+// (a file opened for writing or made, a copy onto it, a delete, an
+// attribute change) fails as Windows 95/98 fail it: with ERROR_WRITE_PROTECT
+// (19) on a write-protected floppy, with ERROR_ACCESS_DENIED (5) on a CD.
+enum class Medium { WriteProtectedFloppy, Cd };
+
 class Pc {
 public:
     Pc();  // an empty Windows 98 PC: C:\WINDOWS, C:\WINDOWS\SYSTEM, current A:\ (folders created)
@@ -127,6 +133,8 @@ public:
     // machine folder is read-only on the PC).
     void SetReadOnly(const std::string &path, bool readOnly = true);
     bool ReadOnly(const std::string &path) const;
+    // A drive (made if missing) that holds a read-only medium.
+    void SetReadOnlyMedium(char drive, Medium medium);
     void AddKey(const std::string &path);            // with missing parents
     void SetValue(const std::string &keyPath, const std::string &name, const Value &v); // key created; "" is the default value
     void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line number
