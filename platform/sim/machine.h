@@ -161,6 +161,7 @@ struct Pc::Impl {
     bool hadIni = false;
     bool hadRegistry = false;   // registry.reg was there (it is rewritten when the registry changed)
     std::map<char, std::string> driveFolderNames; // 'C' -> "drive_c"
+    std::map<char, std::string> driveImageNames;  // 'A' -> "drive_a.img": loaded, never saved
 
     Impl();
 
