@@ -179,6 +179,17 @@ TEST(DiskImages, WhatIsNoImageOrNotInItsPlaceIsAMachineError)
     }
 }
 
+// Where the driver disk's images are not built, the tests that run from
+// them skip and say how to build them.
+TEST(DiskImages, WithoutTheBuiltImagesTheTestsSayHowToBuildThem)
+{
+    SKIP_WITHOUT_DISK_TOOLS();
+    TempFolder empty;
+    EXPECT_EQ(diskimages::MissingImages(empty.path().string()),
+              (empty.path() / "idedisk.img").string() +
+                  " is not built (cmake --preset win32 && cmake --build --preset win32 --target disk)");
+}
+
 // Where the tools are missing, the tests that need them skip, and reading
 // an image says which package to install.
 TEST(DiskImages, AMachineWithoutTheToolsIsToldWhatToInstall)

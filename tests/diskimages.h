@@ -42,16 +42,17 @@ inline std::string MissingTools()
 }
 
 // The driver disk's floppy image and CD image.
-inline std::string FloppyImage() { return std::string(IDE_WIN32_DISK) + "/idedisk.img"; }
-inline std::string CdImage() { return std::string(IDE_WIN32_DISK) + "/idedisk.iso"; }
+inline std::string FloppyImage(const std::string &dir = IDE_WIN32_DISK) { return dir + "/idedisk.img"; }
+inline std::string CdImage(const std::string &dir = IDE_WIN32_DISK) { return dir + "/idedisk.iso"; }
 
-// "" when the driver disk's images are built and can be read, else why not.
-inline std::string MissingImages()
+// "" when the driver disk's images are built (in dir) and can be read,
+// else why not.
+inline std::string MissingImages(const std::string &dir = IDE_WIN32_DISK)
 {
     std::string tools = MissingTools();
     if (!tools.empty())
         return tools;
-    for (const std::string &image : {FloppyImage(), CdImage()})
+    for (const std::string &image : {FloppyImage(dir), CdImage(dir)})
         if (!std::filesystem::exists(image))
             return image + " is not built (cmake --preset win32 && cmake --build --preset win32 --target disk)";
     return "";
