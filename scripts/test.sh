@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Build the Windows executables and the host programs, and run every test:
-# the host suite with the real executables on the emulator (label emu) and
-# the Wine scenarios (label wine; skipped where i386 programs can't run), the
+# Build the Windows executables, the driver disk's images and the host
+# programs, and run every test: the host suite with the real executables on
+# the emulator (label emu), the checks of the images (label disk) and the
+# Wine scenarios (label wine; skipped where i386 programs can't run), the
 # same suite under the sanitizers, and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 scripts/install-wine.sh
-# The win32 build first: the emu and wine labels run its executables.
+# The win32 build first: the emu and wine labels run its executables, the
+# disk label checks its images and the emu label runs from them.
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+cmake --build --preset win32 --target disk
 cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host -j2
