@@ -28,6 +28,17 @@ if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -q '^+%MF\\MASTERPRIMARY\.Devie
   exit 1
 fi
 rm -rf "$(tail -n 1 <<<"$demo")"
+# And from the driver disk's floppy image: the executable taken off the
+# image installs, and the image is still the PC's drive A:.
+demo=$(scripts/demo.sh --disk)
+pc=$(tail -n 1 <<<"$demo")
+if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -qx 'restart flags=2 result=1' <<<"$demo" ||
+   ! cmp -s "$pc/drive_a.img" build/win32/disk/idedisk.img || [ -e "$pc/drive_a" ]; then
+  printf '%s\n' "$demo"
+  echo "scripts/demo.sh --disk did not install from the floppy image" >&2
+  exit 1
+fi
+rm -rf "$pc"
 
 # Hardening: the whole host suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzzer briefly over its corpus.
