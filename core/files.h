@@ -25,7 +25,10 @@ int DeleteFileAnyway(const char *path);
  * and leave the copy writable; 1 when copied. */
 int CopyFileOver(const char *source, const char *destination);
 
-/* 1 when the file at path exists. */
+/* 1 when the file at path exists (a folder does not count). */
 int FileExists(const char *path);
+
+/* 1 when both files can be read and hold the same bytes. */
+int SameFileBytes(const char *a, const char *b);
 
 #endif /* IDE_FILES_H */

@@ -22,6 +22,14 @@
 #define CLASS_INF_NAME "inf\\mshdc.inf"
 #define WORK_FILE_NAME "inf\\mshdc.1"
 #define BACKUP_NAME "inf\\mshdc.ing"
+/* The files a replacement of the class INF or of its backup goes through
+ * (infswap.h): a copy being written, a complete copy waiting to take the
+ * class INF's place, and the class INF on its way out. Names of their own,
+ * used for nothing else, so that a PC holding one of them can only be a PC
+ * on which such a replacement was cut short. */
+#define COPY_FILE_NAME "inf\\mshdc.~in"
+#define READY_FILE_NAME "inf\\mshdc.in!"
+#define OUTGOING_FILE_NAME "inf\\mshdc.in~"
 
 /* The section that holds the maker's model lines. */
 #define MODELS_SECTION "[ORV_HDC]"
@@ -32,6 +40,14 @@
 /* The Windows folder joined with name (one of the three above) in path, of
  * MAX_PATH characters. 0 (path empty) when it does not fit. */
 int ClassInfPath(char *path, const char *name);
+
+/*
+ * 1 when the file at path (a class INF or its backup) holds the driver's
+ * patch: the primary channel's model line in its first [ORV_HDC] section,
+ * before the section's first line without a token. 0 when it does not, or
+ * is not there. -1 when it is there but can't be read far enough to tell.
+ */
+int HoldsDriverPatch(const char *path);
 
 /* INF lines are read 254 characters at a time, the newline kept: a longer
  * line comes in pieces, each a line of its own. */

@@ -65,6 +65,12 @@ static int TextGetChar(TextFile *f)
     if (c < 0)
         return -1;
     if (c == CTRL_Z) {
+        /* The old end-of-file mark ends the text. Bytes after it mean the
+         * text is cut short there, which a reader that needs it whole must
+         * hear of. */
+        f->Pos++;
+        if (f->Pos < f->Fill || TextFill(f))
+            f->Failed = 1;
         f->AtEnd = 1;
         f->Fill = f->Pos = 0;
         return -1;

@@ -5,7 +5,8 @@
  *
  *   reading turns CR LF into "\n" and ends at a Ctrl-Z byte (a lone CR
  *   stays as it is); a line read fills at most size-1 characters up to and
- *   including "\n";
+ *   including "\n"; a Ctrl-Z before the file's last byte counts as a
+ *   failed read (TextClose tells), since the text after it is lost;
  *   writing turns "\n" into CR LF.
  */
 #ifndef IDE_TEXTFILE_H
@@ -18,7 +19,8 @@
 struct TextFile {
     HANDLE Handle;
     int Writing;
-    int Failed;      /* a read or write failed since the open */
+    int Failed;      /* a read or write failed since the open, or a Ctrl-Z
+                        cut the text short */
     int AtEnd;       /* end of file or Ctrl-Z seen */
     DWORD Fill;      /* bytes in Buffer */
     DWORD Pos;       /* next byte of Buffer to hand out */

@@ -9,6 +9,10 @@
 
 #include "state.h"
 
+/* The IDE vendor-supplied driver, which every variant installs beside its
+ * miniport driver. */
+#define IDE_VXD_NAME "idevsd.vxd"
+
 struct VariantRow {
     DriverVariant Variant;
     const char *Name;                   /* the value of the D switch */
@@ -22,6 +26,7 @@ struct VariantRow {
                                            probed chip's driver file */
     const char *ProductParent;          /* the product key below HKEY_LOCAL_MACHINE, */
     const char *ProductKey;             /* NULL when the variant has none */
+    ChipIndex Chip;                     /* the controller the driver is for */
 };
 
 /* The row whose Name equals name (compared case-sensitively); NULL when none. */

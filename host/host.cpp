@@ -27,9 +27,15 @@ struct Options {
     std::optional<std::string> machine;
     std::vector<std::string> answers;
     std::vector<std::string> words;
+    std::vector<Failure> failures; // --fail
+    int powerCut = 0;              // --power-cut
     bool help = false;
     bool diff = false;
 };
+
+// Windows' ERROR_GEN_FAILURE: "A device attached to the system is not
+// functioning", what a floppy that can't be read gives.
+constexpr DWORD kGeneralFailure = 31;
 
 const char *const kAnswerWords[] = {"yes", "no", "ok", "1025", "1026", "1027", "cancel", "now", "later"};
 
@@ -53,6 +59,42 @@ std::vector<std::string> SplitAnswers(const std::string &list)
             return out;
         start = comma + 1;
     }
+}
+
+// A whole number of at least min, for an option's value.
+int Number(const std::string &text, int min, const std::string &what)
+{
+    size_t used = 0;
+    long n = -1;
+    try {
+        n = std::stol(text, &used, 10);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || n < min || n > 0x7FFFFFFF)
+        throw Usage{what + ": \"" + text + "\" is not a number of at least " + std::to_string(min)};
+    return int(n);
+}
+
+// --fail NAME[:N[:ERROR]]: the Nth call (default the first) of NAME fails
+// with the Win32 error ERROR (default 31, a device that does not work).
+Failure ParseFailure(const std::string &value)
+{
+    Failure f;
+    size_t colon = value.find(':');
+    f.call = value.substr(0, colon);
+    if (f.call.empty())
+        throw Usage{"--fail needs a function name, as in --fail CopyFileA:2"};
+    f.nth = 1;
+    f.error = kGeneralFailure;
+    if (colon == std::string::npos)
+        return f;
+    std::string rest = value.substr(colon + 1);
+    size_t second = rest.find(':');
+    f.nth = Number(rest.substr(0, second), 1, "--fail " + value);
+    if (second != std::string::npos)
+        f.error = DWORD(Number(rest.substr(second + 1), 0, "--fail " + value));
+    return f;
 }
 
 Options ParseOptions(const std::vector<std::string> &args)
@@ -83,7 +125,7 @@ Options ParseOptions(const std::vector<std::string> &args)
             (name == "--help" ? o.help : o.diff) = true;
             continue;
         }
-        if (name != "--machine" && name != "--answers")
+        if (name != "--machine" && name != "--answers" && name != "--fail" && name != "--power-cut")
             throw Usage{"unknown option " + name};
         if (!inlineValue) {
             if (i + 1 >= args.size())
@@ -94,6 +136,10 @@ Options ParseOptions(const std::vector<std::string> &args)
             if (value.empty())
                 throw Usage{"--machine needs a folder"};
             o.machine = value;
+        } else if (name == "--fail") {
+            o.failures.push_back(ParseFailure(value));
+        } else if (name == "--power-cut") {
+            o.powerCut = Number(value, 1, "--power-cut");
         } else {
             o.answers = SplitAnswers(value);
         }
@@ -135,7 +181,8 @@ int Main(const Program &program, const std::vector<std::string> &args, std::ostr
          bool interactive, bool colour, bool processEnds)
 {
     const std::string usage = std::string("usage: ") + program.name +
-                              " [--machine DIR] [--answers LIST] [--diff] [--] [WORD...]";
+                              " [--machine DIR] [--answers LIST] [--diff] [--fail NAME[:N[:ERROR]]]...\n"
+                              "       [--power-cut N] [--] [WORD...]";
     std::string fresh; // the temporary copy of the sample, removed again on an error
     struct RemoveOnError {
         std::string &dir;
@@ -159,12 +206,21 @@ int Main(const Program &program, const std::vector<std::string> &args, std::ostr
         pc.SetAnswers(o.answers);
         pc.SetInteractive(interactive);
         pc.KeepChanges(o.diff);
+        for (const Failure &f : o.failures)
+            pc.Fail(f);
+        pc.CutPowerAt(o.powerCut);
         RunResult r = pc.Run(program, Joined(o.words));
         pc.SaveFolder(dir);
         fresh.clear(); // keep it: its path is printed
-        out << r.Transcript();
+        for (const Event &e : r.events)
+            out << e.line << "\n";
+        for (const std::string &c : r.changes)
+            out << c << "\n";
         if (o.diff)
             WriteDiff(out, r, colour);
+        // The power-cut line ends what the run printed.
+        if (r.powerCut)
+            out << r.powerCut->Line() << "\n";
         if (!o.machine)
             out << dir << "\n";
         out.flush();

@@ -5,32 +5,40 @@
 #include "remove.h"
 #include "files.h"
 #include "hdcinf.h"
-#include "text.h"
+#include "infswap.h"
 
-/* Only the first models section counts, and only its lines before the
- * first one without a token. */
-int IsDriverInstalled(void)
+#define NOT_RESTORED_MESSAGE "The class INF mshdc.inf could not be restored! Remove fail! "
+#define NOT_RESTORED_CAPTION "UNINSTALL ERROR!"
+
+/* The remover's test on the class INF: 1, 0, or -1 when it can't tell. */
+static int ClassInfHoldsPatch(void)
 {
     char path[MAX_PATH];
-    char line[INF_LINE_SIZE];
-    TextFile f;
-    int found = 0;
 
-    if (!ClassInfPath(path, CLASS_INF_NAME) || !TextOpenRead(&f, path))
-        return 0;
-    if (FindSection(&f, MODELS_SECTION, line))
-        while (!found && ReadSectionLine(&f, line) == INF_SECTION_LINE)
-            found = FirstTokenIs(line, PRIMARY_MODEL_KEY);
-    TextClose(&f);
-    return found;
+    return ClassInfPath(path, CLASS_INF_NAME) ? HoldsDriverPatch(path) : 0;
 }
 
+int IsDriverInstalled(void)
+{
+    return ClassInfHoldsPatch() == 1;
+}
+
+/*
+ * Only a backup without the patch is the class INF from before the
+ * driver. Without one, deleting the driver's file would leave the class
+ * INF naming a driver that is gone: the remover stops and deletes nothing.
+ * So it does when it can't read the class INF to tell.
+ */
 void RestoreClassInf(void)
 {
-    char classInf[MAX_PATH], backup[MAX_PATH];
+    char backup[MAX_PATH];
+    int patched = ClassInfHoldsPatch();
 
-    if (!ClassInfPath(classInf, CLASS_INF_NAME) || !ClassInfPath(backup, BACKUP_NAME))
+    if (patched == 0)
         return;
-    if (IsDriverInstalled())
-        CopyFileOver(backup, classInf);
+    if (patched == 1 && ClassInfPath(backup, BACKUP_NAME) && FileExists(backup) && HoldsDriverPatch(backup) == 0 &&
+        ReplaceClassInf(backup) && ClassInfHoldsPatch() == 0)
+        return;
+    ShowError(NOT_RESTORED_MESSAGE, NOT_RESTORED_CAPTION);
+    ExitProcess(0);
 }

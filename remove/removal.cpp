@@ -49,7 +49,7 @@ void DeleteInstalledDriver(const InstalledDriverRecord *record, ChipIndex chip)
     DeleteInFolder(SYSTEM_FOLDER, "iosubsys",
                    CurrentVariant()->OwnDriverFile ? CurrentVariant()->DriverFile : chipFile);
     /* The installer put idevsd.vxd beside the driver file; it goes with it. */
-    DeleteInFolder(SYSTEM_FOLDER, "iosubsys", "idevsd.vxd");
+    DeleteInFolder(SYSTEM_FOLDER, "iosubsys", IDE_VXD_NAME);
     DeleteInFolder(WINDOWS_FOLDER, "inf\\other", "MicrosoftMSHDC.INF");
 
     if (ProgramState.Preload) {

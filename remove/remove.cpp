@@ -4,6 +4,7 @@
 #include "remove.h"
 #include "cleanup.h"
 #include "completion.h"
+#include "infswap.h"
 #include "program.h"
 
 int WINAPI RemoveWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR tail, int show)
@@ -18,6 +19,7 @@ RestartChoice RunRemove(void)
     ReadCommandLine();
     ConfirmOrEnd("Are you sure to remove the BUS MASTER IDE driver?");
 
+    FinishClassInfReplacement();
     RestoreClassInf();
     choice = CompletionChoice(RemoveDriver());
     ClearDeviceEnumeration();

@@ -13,7 +13,10 @@ RestartChoice RunRemove(void);
 
 /* 1 when the class INF's [ORV_HDC] section holds the driver's model line. */
 int IsDriverInstalled(void);
-/* Copy mshdc.ing back over mshdc.inf when the driver's patch is in it. */
+/* Put mshdc.ing back in mshdc.inf's place when the driver's patch is in
+ * it. When that can't be done (no backup, a patched backup, a failed
+ * copy), or the class INF can't be read to tell, it does not return: the
+ * message, then exit code 0. */
 void RestoreClassInf(void);
 
 /* Probe, collect and delete; 0 (after the message) when no controller. */

@@ -13,17 +13,26 @@
  * this driver, which tells an earlier installation of it (the model line
  * followed directly by the primary channel's line) from a model line of
  * its own (dropped: the driver's lines replace it).
+ *
+ * An earlier installation ends the patch. When its driver files are in
+ * iosubsys as the driver disk has them, there is nothing to do and the
+ * installer stops; when they are not (a power cut or a restart came
+ * before they were copied), the installation goes on with the class INF
+ * as it is.
  */
 #include "classinf.h"
 #include "files.h"
+#include "folders.h"
 #include "hdcinf.h"
+#include "infswap.h"
 #include "inftexts.h"
 #include "text.h"
+#include "variant.h"
 
 #define CONTROL_FLAGS_HEADER "[ControlFlags]"
 #define STRINGS_HEADER "[Strings]"
 
-enum PatchMode { COPY_MODE, SECTION_MODE, AFTER_MODEL_LINE };
+enum PatchMode { COPY_MODE, SECTION_MODE, AFTER_MODEL_LINE, INSTALLED_BEFORE };
 
 struct ClassInfPatch {
     TextFile ClassInf;              /* read */
@@ -32,6 +41,7 @@ struct ClassInfPatch {
     int Inserted;                   /* WriteDriverSections has run */
     int VendorInfRead;              /* ... and read the vendor INF */
     char HeldLine[INF_LINE_SIZE];   /* the model line, held back */
+    int OwnPatch;                   /* the earlier installation is this variant's */
 };
 
 static void InsertDriverSections(ClassInfPatch *p)
@@ -40,14 +50,35 @@ static void InsertDriverSections(ClassInfPatch *p)
     p->Inserted = 1;
 }
 
-/* The driver is in the class INF already: installing it again would add
- * its lines twice. Nothing has been changed but the work file. */
-[[noreturn]] static void StopAlreadyInstalled(ClassInfPatch *p)
+/* 1 when the file of that name in iosubsys is the driver disk's own. */
+static int InIosubsysAsOnDisk(const char *name)
 {
-    ShowError(ALREADY_INSTALLED_MESSAGE, ALREADY_INSTALLED_CAPTION);
-    TextClose(&p->WorkFile);
-    TextClose(&p->ClassInf);
-    ExitProcess(0);
+    char onDisk[MAX_PATH], installed[MAX_PATH];
+
+    return FolderPath(onDisk, sizeof onDisk, CURRENT_FOLDER, NULL, name) &&
+           FolderPath(installed, sizeof installed, SYSTEM_FOLDER, "iosubsys", name) &&
+           SameFileBytes(onDisk, installed);
+}
+
+/*
+ * The driver is in the class INF already: installing it again would add
+ * its lines twice. With both its files in place, nothing has been changed
+ * but the work file, and nothing is left to do. Otherwise the earlier
+ * installation was cut short after its commit; PATCH_IN_PLACE lets the
+ * installer finish it. Only its own: the K6417 and its KQ Neo edition
+ * share the PCI model line, and finishing the other's installation with
+ * this driver's file would leave the class INF naming a driver file that
+ * is not there.
+ */
+static int SettleEarlierInstallation(int ownPatch)
+{
+    const VariantRow *variant = CurrentVariant();
+
+    if (!ownPatch || (InIosubsysAsOnDisk(variant->DriverFile) && InIosubsysAsOnDisk(IDE_VXD_NAME))) {
+        ShowError(ALREADY_INSTALLED_MESSAGE, ALREADY_INSTALLED_CAPTION);
+        ExitProcess(0);
+    }
+    return PATCH_IN_PLACE;
 }
 
 /* Copy mode: write the line; after a [ControlFlags] or [Strings] header
@@ -91,8 +122,10 @@ static PatchMode JudgeAfterModelLine(ClassInfPatch *p, const char *line, int kin
         TextWrite(&p->WorkFile, line);
         return COPY_MODE;
     }
-    if (FirstTokenIs(line, p->Texts->PrimaryKey))
-        StopAlreadyInstalled(p);
+    if (FirstTokenIs(line, p->Texts->PrimaryKey)) {
+        p->OwnPatch = lstrcmpA(line, p->Texts->PrimaryModelLine) == 0;
+        return INSTALLED_BEFORE;
+    }
     TextWrite(&p->WorkFile, line);
     return SECTION_MODE;
 }
@@ -126,29 +159,41 @@ int PatchClassInf(void)
         return 0;
     }
 
-    while ((kind = ReadSectionLine(&p.ClassInf, line)) != INF_END)
+    while (mode != INSTALLED_BEFORE && (kind = ReadSectionLine(&p.ClassInf, line)) != INF_END)
         mode = JudgeLine(&p, mode, line, kind);
     if (mode == AFTER_MODEL_LINE)
         TextWrite(&p.WorkFile, p.HeldLine);
 
     written = TextClose(&p.WorkFile);
     read = TextClose(&p.ClassInf);
+    if (mode == INSTALLED_BEFORE)
+        return SettleEarlierInstallation(p.OwnPatch);
     /* Only a complete work file with the driver's sections, taken from a
      * vendor INF that was there, may replace the class INF. */
-    return p.Inserted && p.VendorInfRead && written && read;
+    return p.Inserted && p.VendorInfRead && written && read ? PATCH_INSERTED : PATCH_FAILED;
 }
 
+/*
+ * The backup keeps the class INF from before any driver: a class INF that
+ * holds a driver's patch already (another variant installed before) is
+ * not backed up again, or the remover would put back a patched one.
+ */
 int CommitClassInf(void)
 {
-    char classInf[MAX_PATH], workFile[MAX_PATH], backup[MAX_PATH];
+    char classInf[MAX_PATH], workFile[MAX_PATH];
 
-    if (!ClassInfPath(classInf, CLASS_INF_NAME) || !ClassInfPath(workFile, WORK_FILE_NAME) ||
-        !ClassInfPath(backup, BACKUP_NAME))
+    if (!ClassInfPath(classInf, CLASS_INF_NAME) || !ClassInfPath(workFile, WORK_FILE_NAME))
         return 0;
     /* Without a backup the class INF as it was would be lost. */
-    if (!CopyFileOver(classInf, backup))
+    switch (HoldsDriverPatch(classInf)) {
+    case 0:
+        if (!BackUpClassInf())
+            return 0;
+        break;
+    case -1:
         return 0;
-    if (!CopyFileOver(workFile, classInf))
+    }
+    if (!ReplaceClassInf(workFile))
         return 0;
     DeleteFileAnyway(workFile);
     return 1;

@@ -9,39 +9,38 @@
 #include "text.h"
 #include "variant.h"
 
-#define MISSING_FILE_CAPTION "SET UP ERROR!"
+/* Show "BEFORE name AFTER" under the installer's error caption. */
+static void ReportFile(const char *before, const char *name, const char *after)
+{
+    char text[128];
+
+    CopyText(text, sizeof text, before);
+    AppendText(text, sizeof text, name);
+    AppendText(text, sizeof text, after);
+    ShowError(text, SETUP_ERROR_CAPTION);
+}
 
 /*
  * Copy one file of the current folder into the system folder's iosubsys,
- * overwriting an earlier copy. Both folders are fetched afresh. A folder
- * too long for the composition skips the copy.
+ * overwriting an earlier copy. Both folders are fetched afresh. A copy
+ * that fails (a floppy that can't be read, a full disk), or whose path
+ * does not fit, is said, and the copies stop there.
  */
-static void CopyToIosubsys(const char *name)
+static int CopyToIosubsys(const char *name)
 {
     char source[260], destination[260];
 
     if (FolderPath(source, sizeof source, CURRENT_FOLDER, NULL, name) &&
-        FolderPath(destination, sizeof destination, SYSTEM_FOLDER, "iosubsys", name))
-        CopyFileOver(source, destination);
+        FolderPath(destination, sizeof destination, SYSTEM_FOLDER, "iosubsys", name) &&
+        CopyFileOver(source, destination))
+        return 1;
+    ReportFile("Setup could not copy ", name, "! Please run setup again. ");
+    return 0;
 }
 
 int CopyDriverFiles(void)
 {
-    CopyToIosubsys(ProgramState.DriverFile);
-    CopyToIosubsys("idevsd.vxd");
-    return 1;
-}
-
-/* Say which file is missing, as the installer spells it. */
-static int ReportMissing(const char *name)
-{
-    char text[128];
-
-    CopyText(text, sizeof text, "Setup file ");
-    AppendText(text, sizeof text, name);
-    AppendText(text, sizeof text, " not found! Please run setup from the driver disk. ");
-    ShowError(text, MISSING_FILE_CAPTION);
-    return 0;
+    return CopyToIosubsys(ProgramState.DriverFile) && CopyToIosubsys(IDE_VXD_NAME);
 }
 
 /*
@@ -58,9 +57,11 @@ int CheckDriverDisk(void)
 
     names[0] = CurrentVariant()->VendorInf;
     names[1] = CurrentVariant()->DriverFile;
-    names[2] = "idevsd.vxd";
+    names[2] = IDE_VXD_NAME;
     for (i = 0; i < 3; i++)
-        if (!FolderPath(path, sizeof path, CURRENT_FOLDER, NULL, names[i]) || !FileExists(path))
-            return ReportMissing(names[i]);
+        if (!FolderPath(path, sizeof path, CURRENT_FOLDER, NULL, names[i]) || !FileExists(path)) {
+            ReportFile("Setup file ", names[i], " not found! Please run setup from the driver disk. ");
+            return 0;
+        }
     return 1;
 }

@@ -1,36 +1,53 @@
 /*
  * setup.cpp - the installer's entry point and main sequence.
+ *
+ * Nothing is deleted before the class INF holds the driver, and the
+ * completion dialog comes last, when everything is done: a stop on the
+ * way leaves the earlier driver working, and a restart from the Start menu
+ * while the dialog is up leaves nothing undone.
  */
 #include "setup.h"
 #include "classinf.h"
 #include "cleanup.h"
 #include "completion.h"
+#include "infswap.h"
 #include "program.h"
 #include "stale.h"
+
+#define CLASS_INF_FAILED_MESSAGE "Setup cannot update the class INF mshdc.inf! Setup fail! "
 
 int WINAPI SetupWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR tail, int show)
 {
     return RunProgram(PROGRAM_SETUP, tail, RunSetup);
 }
 
+/* The class INF points at the driver: patched and committed now, or by
+ * an earlier run that was cut short. Otherwise the message, and the end. */
+static void PointClassInfAtDriver(void)
+{
+    int patch = PatchClassInf();
+
+    if (patch == PATCH_IN_PLACE || (patch == PATCH_INSERTED && CommitClassInf()))
+        return;
+    ShowError(CLASS_INF_FAILED_MESSAGE, SETUP_ERROR_CAPTION);
+    ExitProcess(0);
+}
+
 RestartChoice RunSetup(void)
 {
-    RestartChoice choice;
+    int found;
 
     ReadCommandLine();
-    if (!CheckDriverDisk())
+    if (!CheckDriverDisk() || !CheckDriverFitsController())
         ExitProcess(0);
     ConfirmOrEnd("Are you sure to set up the BUS MASTER IDE driver?");
 
-    /* The class INF is replaced only by a complete patch; an installed
-     * driver ends the program inside PatchClassInf. */
-    if (PatchClassInf())
-        CommitClassInf();
-
-    /* The earlier driver goes before the new one is copied. When a
-     * controller was found, the completion dialog's choice is taken here. */
-    choice = CompletionChoice(RemoveStaleDriver());
-    CopyDriverFiles();
+    FinishClassInfReplacement();
+    PointClassInfAtDriver();
+    /* The earlier driver goes before the new one is copied. */
+    found = RemoveStaleDriver();
+    if (!CopyDriverFiles())
+        ExitProcess(0);
     ClearDeviceEnumeration();
-    return choice;
+    return CompletionChoice(found);
 }

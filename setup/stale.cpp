@@ -14,7 +14,9 @@
 /*
  * The INF and the driver file go together or not at all: only an INF that
  * names the chip's driver file is the earlier driver's, and when the driver
- * file's path cannot be composed the INF stays as well.
+ * file's path cannot be composed the INF stays as well. The driver file
+ * goes first: the INF is what tells a later run that it is to go, should
+ * the power fail between the two.
  */
 static void DeleteStaleFiles(const InstalledDriverRecord *record, ChipIndex chip)
 {
@@ -25,8 +27,8 @@ static void DeleteStaleFiles(const InstalledDriverRecord *record, ChipIndex chip
     /* The driver file's path is composed in 128 characters. */
     if (!FolderPath(driver, sizeof driver, SYSTEM_FOLDER, "iosubsys", ChipDriverFiles[chip]))
         return;
-    DeleteFileAnyway(record->InfFile);
     DeleteFileAnyway(driver);
+    DeleteFileAnyway(record->InfFile);
 }
 
 void DeleteStaleDriver(const InstalledDriverRecord *record, ChipIndex chip)

@@ -242,6 +242,9 @@ void PrintTo(const OverCase &c, std::ostream *os)
 
 class AlreadyInstalled : public ::testing::TestWithParam<OverCase> {};
 
+// The driver's file of a variant, as the driver disk and iosubsys hold it.
+std::string DriverFileOf(DriverVariant v) { return v == K6407 ? "K6407.MPD" : v == K6417 ? "K6417.MPD" : "KQIDE.MPD"; }
+
 TEST_P(AlreadyInstalled, StopsTheProcessWithTheClassInfAndBackupUnchanged)
 {
     const OverCase &c = GetParam();
@@ -251,6 +254,11 @@ TEST_P(AlreadyInstalled, StopsTheProcessWithTheClassInfAndBackupUnchanged)
     pc.AddFile(kBackup, "the class INF before the first installation");
     pc.AddFile(kVendor, Crlf(kSmallVendorInf));
     pc.AddFile("A:\\KQHDD.INF", Crlf(kSmallVendorInf));
+    // The driver's files in iosubsys as the driver disk has them.
+    for (const std::string &name : {DriverFileOf(c.installing), std::string("IDEVSD.VXD")}) {
+        pc.AddFile("A:\\" + name, name + " of the driver disk");
+        pc.AddFile(testsupport::kIosubsysFolder + name, name + " of the driver disk");
+    }
 
     sim::RunResult run;
     std::string driverFile = "unset";
@@ -263,6 +271,49 @@ TEST_P(AlreadyInstalled, StopsTheProcessWithTheClassInfAndBackupUnchanged)
     EXPECT_EQ(pc.File(kClassInf), classInf);
     EXPECT_EQ(pc.File(kBackup), "the class INF before the first installation");
     EXPECT_EQ(pc.File(kWork), Crlf("[Version]\n[ORV_HDC]\n"));
+}
+
+// An earlier installation cut short after its commit (a power cut, a
+// restart from the Start menu at the completion dialog): a driver file
+// missing from iosubsys, or not the driver disk's, lets the installer
+// finish it, with the class INF as it is. Only its own installation: the
+// other edition of the same chip still stops it.
+TEST_P(AlreadyInstalled, LetsItsOwnInstallationWithoutItsFilesBeFinished)
+{
+    const OverCase &c = GetParam();
+    const std::string driver = DriverFileOf(c.installing);
+    const struct {
+        const char *what;
+        bool driverThere, driverSame, vxdThere;
+    } rows[] = {
+        {"no driver file", false, false, true},
+        {"another driver file", true, false, true},
+        {"no idevsd.vxd", true, true, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        sim::Pc pc;
+        const std::string classInf = Crlf("[Version]\n[ORV_HDC]\n" + ModelLines(c.installed) + "[Strings]\n");
+        pc.AddFile(kClassInf, classInf);
+        pc.AddFile(kVendor, Crlf(kSmallVendorInf));
+        pc.AddFile("A:\\" + driver, "the driver disk's");
+        pc.AddFile("A:\\IDEVSD.VXD", "the driver disk's");
+        if (r.driverThere)
+            pc.AddFile(testsupport::kIosubsysFolder + driver, r.driverSame ? "the driver disk's" : "an older one");
+        if (r.vxdThere)
+            pc.AddFile(testsupport::kIosubsysFolder + "IDEVSD.VXD", "the driver disk's");
+
+        sim::RunResult run;
+        const int result = Patch(pc, c.installing, &run);
+        if (c.installed == c.installing) {
+            EXPECT_EQ(result, PATCH_IN_PLACE);
+            EXPECT_TRUE(run.Lines("message-box").empty());
+        } else {
+            EXPECT_TRUE(run.exitedViaExitProcess);
+            EXPECT_EQ(run.Lines("message-box"), std::vector<std::string>{kAlreadyInstalled});
+        }
+        EXPECT_EQ(pc.File(kClassInf), classInf);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, AlreadyInstalled, ::testing::ValuesIn(kStops));
@@ -505,19 +556,43 @@ TEST_F(Installer, StartedAwayFromTheDriverDiskStopsBeforeAskingAnything)
     }
 }
 
-// A class INF the installer can't patch leaves it alone; the driver file is
-// copied all the same, after the earlier driver's was deleted.
-TEST_F(Installer, AClassInfThatCannotBePatchedStillGetsTheDriverFile)
+// A class INF the installer can't patch, or that the commit can't replace,
+// is said, and the installer stops before it deletes anything: the
+// earlier driver stays working. The work file stays as the patch left it.
+TEST_F(Installer, AClassInfThatCannotBeUpdatedStopsBeforeAnythingIsDeleted)
 {
-    pc.AddFile(classInf, Crlf("[Version]\nClass=hdc\n[Manufacturer]\n"));
-    const std::string unpatchable = *pc.File(classInf);
-    pc.SetAnswers({"yes", "now"});
-    sim::RunResult run = pc.Run(sim::IdeSetup(), "/D:K6417");
-    ASSERT_EQ(run.Lines("exit"), std::vector<std::string>{"exit code=0"}) << run.Transcript();
-    EXPECT_EQ(pc.File(classInf), unpatchable);
-    EXPECT_FALSE(pc.File(backup).has_value());
-    EXPECT_EQ(pc.File(folders.system + "\\IOSUBSYS\\K6417.MPD"), pc.File(folders.current + "K6417.MPD"));
-    EXPECT_EQ(pc.File(folders.system + "\\IOSUBSYS\\IDEVSD.VXD"), pc.File(folders.current + "IDEVSD.VXD"));
+    const struct {
+        const char *what;
+        std::string classInf;     // "" keeps the sample's
+        const char *failingCall;  // made to fail on its first call, or nullptr
+    } rows[] = {
+        {"no [ORV_HDC] section", Crlf("[Version]\nClass=hdc\n[Manufacturer]\n"), nullptr},
+        {"a Ctrl-Z halfway", "[Version]\r\n\x1a[ORV_HDC]\r\n\r\n", nullptr},
+        {"the backup can't be written", "", "MoveFileA"},
+        {"the work file can't be written", "", "WriteFile"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        sim::Pc fresh;
+        fresh.LoadFolder(std::string(IDE_SOURCE_DIR) + "/samples/win98-k6417");
+        if (!r.classInf.empty())
+            fresh.AddFile(classInf, r.classInf);
+        if (r.failingCall)
+            fresh.Fail({r.failingCall, 1, 31});
+        const std::string before = *fresh.File(classInf);
+        const std::vector<std::string> keys = fresh.Keys();
+        sim::RunResult run = fresh.Run(sim::IdeSetup(), "/D:K6417");
+        EXPECT_EQ(run.Lines("message-box").back(),
+                  "message-box caption=\"SET UP ERROR!\" text=\"Setup cannot update the class INF mshdc.inf! "
+                  "Setup fail! \" buttons=ok answer=ok");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.Lines("restart").empty());
+        EXPECT_EQ(fresh.File(classInf), before);
+        EXPECT_EQ(fresh.Keys(), keys);
+        EXPECT_EQ(fresh.File(folders.system + "\\IOSUBSYS\\K6417.MPD"), pc.File(folders.system + "\\IOSUBSYS\\K6417.MPD"));
+        EXPECT_TRUE(fresh.File(folders.windows + "\\INF\\OTHER\\OEM3.INF").has_value());
+        EXPECT_FALSE(fresh.File(folders.system + "\\IOSUBSYS\\IDEVSD.VXD").has_value());
+    }
 }
 
 } // namespace

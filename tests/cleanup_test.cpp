@@ -173,6 +173,26 @@ std::vector<CleanupCase> Cases()
         (i % 6 == 5 ? many.kept : many.gone).push_back(Device("DEV_" + Number(i)));
     cases.push_back(many);
 
+    // A pass that reads fewer devices than it asked for (21) but finds more
+    // matches than its list holds (19) must not end the clean-up there.
+    const struct {
+        const char *name;
+        int devices, other; // how many devices; every other-th one is no hdc (0: none)
+    } fewer[] = {
+        {"exactly 20 devices, all hdc", 20, 0},
+        {"20 devices, 19 of them hdc", 20, 20},
+        {"19 devices, all hdc", 19, 0},
+    };
+    for (const auto &f : fewer) {
+        CleanupCase c{f.name, [f](sim::Pc &pc) {
+                          for (int i = 0; i < f.devices; i++)
+                              AddDevice(pc, "DEV_" + Number(i), {f.other && i % f.other == 5 ? "Net" : "hdc"});
+                      }};
+        for (int i = 0; i < f.devices; i++)
+            (f.other && i % f.other == 5 ? c.kept : c.gone).push_back(Device("DEV_" + Number(i)));
+        cases.push_back(c);
+    }
+
     // A delete that fails keeps its key; the later passes go past it.
     CleanupCase failedClass{"a failed delete among 12 class keys keeps only that key",
                             [](sim::Pc &pc) { AddNumbered(pc, kHdc, 12); }};

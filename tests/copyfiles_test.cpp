@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "setup.h"
 #include "sim.h"
@@ -16,17 +17,21 @@ const std::string kIosubsys = testsupport::kIosubsysFolder;
 struct CopyCase {
     const char *name;
     const char *current;    // the folder the installer was started in
-    const char *driverFile; // ProgramState.DriverFile
     bool withDriverSource, withIosubsys;
+    int failingCopy;        // the CopyFileA that fails (a floppy read error); 0 none
     bool driverCopied, vxdCopied;
+    const char *notCopied;  // the file the message names; nullptr: no message
 };
 
+// A copy that fails is said and stops the copies: the installer ends
+// there, and its completion dialog never claims the driver is in place.
 const CopyCase kCases[] = {
-    {"drive root", "A:\\", "k6417.mpd", true, true, true, true},
-    {"sub folder", "A:\\WIN98", "k6417.mpd", true, true, true, true},
-    {"missing driver source", "A:\\", "k6417.mpd", false, true, false, true},
-    {"no driver file named", "A:\\", "", true, true, false, true},
-    {"no iosubsys folder", "A:\\", "k6417.mpd", true, false, false, false},
+    {"drive root", "A:\\", true, true, 0, true, true, nullptr},
+    {"sub folder", "A:\\WIN98", true, true, 0, true, true, nullptr},
+    {"missing driver source", "A:\\", false, true, 0, false, false, "k6417.mpd"},
+    {"the driver file can't be read", "A:\\", true, true, 1, false, false, "k6417.mpd"},
+    {"idevsd.vxd can't be read", "A:\\", true, true, 2, true, false, "idevsd.vxd"},
+    {"no iosubsys folder", "A:\\", true, false, 0, false, false, "k6417.mpd"},
 };
 
 TEST(CopyDriverFiles, CopiesFromTheCurrentFolderAndOverwrites)
@@ -44,13 +49,20 @@ TEST(CopyDriverFiles, CopiesFromTheCurrentFolderAndOverwrites)
             pc.AddFile(kIosubsys + "K6417.MPD", "OLD DRIVER");
             pc.AddFile(kIosubsys + "IDEVSD.VXD", "OLD VXD");
         }
-        int result = 0;
-        pc.Invoke([&] {
+        if (c.failingCopy)
+            pc.Fail({"CopyFileA", c.failingCopy, 31});
+        int result = -1;
+        sim::RunResult run = pc.Invoke([&] {
             ProgramState = ProgramStateData{};
-            CopyText(ProgramState.DriverFile, sizeof ProgramState.DriverFile, c.driverFile);
+            CopyText(ProgramState.DriverFile, sizeof ProgramState.DriverFile, "k6417.mpd");
             result = CopyDriverFiles();
         });
-        EXPECT_EQ(result, 1);
+        EXPECT_EQ(result, c.notCopied ? 0 : 1);
+        std::vector<std::string> boxes;
+        if (c.notCopied)
+            boxes.push_back(std::string("message-box caption=\"SET UP ERROR!\" text=\"Setup could not copy ") +
+                            c.notCopied + "! Please run setup again. \" buttons=ok answer=ok");
+        EXPECT_EQ(run.Lines("message-box"), boxes);
         if (!c.withIosubsys) {
             EXPECT_FALSE(pc.HasFolder(kIosubsys));
             continue;

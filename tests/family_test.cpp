@@ -85,7 +85,9 @@ TEST(Family, NtInEveryModeFindsTheControllerAndRestartsWithThePrivilege)
             EXPECT_EQ(r.Lines("debug-output"), std::vector<std::string>{"debug-output text=\"Setting token\""});
             EXPECT_EQ(r.Lines("restart"), std::vector<std::string>{"restart flags=2 result=1"});
             EXPECT_EQ(pc.PciAddressWrites() + pc.PciDataReads(), 0);
-            EXPECT_EQ(pc.CallCount("SetupDiGetClassDevsA"), 1);
+            // One device list per probe: the installer probes before its
+            // question, for the driver to fit, and again for the earlier driver.
+            EXPECT_EQ(pc.CallCount("SetupDiGetClassDevsA"), program == &sim::IdeSetup() ? 2 : 1);
         }
         EXPECT_FALSE(pc.HasKey("HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_1E6B&DEV_6417&SUBSYS_00000000&REV_01"));
     }

@@ -8,7 +8,8 @@
 //     of a run without failures, with the backup as it was before;
 //   - no key, and no file, is gone or changed that a run without failures
 //     leaves in place (beyond the work file mshdc.1, which a failed commit
-//     may leave behind);
+//     may leave behind, and the files a replacement of the class INF goes
+//     through, which a failed one leaves when it can't delete them);
 //   - no key is left open, and no file but one whose close was the call
 //     that failed.
 // N runs past the number of calls that the run without failures makes.
@@ -29,6 +30,11 @@ namespace {
 const std::string kClassInf = testsupport::kClassInfFile;
 const std::string kBackup = testsupport::kBackupFile;
 const std::string kWorkFile = testsupport::kWorkFile;
+// What a replacement of the class INF goes through, which a failed one may
+// leave when its own clean-up fails too; the next run finishes or deletes it.
+const std::set<std::string> kReplacementFiles = {testsupport::kInfFolder + "MSHDC.~IN",
+                                                 testsupport::kInfFolder + "MSHDC.IN!",
+                                                 testsupport::kInfFolder + "MSHDC.IN~"};
 // Every box and the dialog take their first button (Yes at the
 // confirmation), so that the run reaches its end on every sample, whatever
 // box a failing call brings up first.
@@ -145,7 +151,7 @@ TEST_P(Faults, EveryFailingCallLeavesASoundPc)
         for (const std::string &k : changes.keys)
             EXPECT_TRUE(cleanChanges.keys.count(k)) << "key gone: " << k << "\n" << run.Transcript();
         for (const std::string &f : changes.files)
-            EXPECT_TRUE(cleanChanges.files.count(f) || f == kWorkFile)
+            EXPECT_TRUE(cleanChanges.files.count(f) || f == kWorkFile || kReplacementFiles.count(f))
                 << "file changed: " << f << "\n" << run.Transcript();
         // One file may stay open: the one whose CloseHandle was the call that failed.
         EXPECT_LE(pc.OpenFiles(), 1) << "files were left open";

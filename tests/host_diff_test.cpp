@@ -183,7 +183,7 @@ TEST(HostDiff, TheInstallerShowsWhatItDidToTheClassInf)
     ASSERT_EQ(sim::HostMain(sim::IdeSetup(), {"--diff", "/D:K6417"}, out, err), 0) << err.str();
     std::string shown = out.str();
     size_t lastChange = shown.rfind("\nchange ");
-    size_t classInf = shown.find("--- C:\\WINDOWS\\INF\\MSHDC.INF\n+++ C:\\WINDOWS\\INF\\MSHDC.INF\n@@ ");
+    size_t classInf = shown.find("--- C:\\WINDOWS\\INF\\mshdc.inf\n+++ C:\\WINDOWS\\INF\\mshdc.inf\n@@ ");
     ASSERT_NE(classInf, std::string::npos) << shown;
     EXPECT_LT(lastChange, classInf);
     EXPECT_NE(shown.find("\n+%PCI\\VEN_1E6B&DEV_6417.DeviceDesc%  = DUAL_MASTER_IDE"), std::string::npos);

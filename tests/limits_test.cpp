@@ -244,8 +244,10 @@ TEST(Limits, DriverCheckNeedsAClassInfPathOfAt259Characters)
 }
 
 // Both programs on the K6417 sample with Windows and system folders of 250
-// characters: every file operation under them is skipped, the run still
-// ends in the restart with exit code 0, and only registry keys change.
+// characters: every file operation under them is skipped. The installer
+// can't patch the class INF and stops with nothing changed; the remover
+// finds no patch to take out, and its run still ends in the restart with
+// exit code 0, only registry keys changed.
 TEST(Limits, WholeRunsWithFoldersTooLongForEveryPath)
 {
     for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
@@ -262,6 +264,14 @@ TEST(Limits, WholeRunsWithFoldersTooLongForEveryPath)
         pc.SetAnswers({"yes"});
         sim::RunResult run = pc.Run(*program, "/D:K6417");
         EXPECT_EQ(run.exitCode, 0);
+        if (program == &sim::IdeSetup()) {
+            EXPECT_EQ(run.Lines("message-box").back(),
+                      "message-box caption=\"SET UP ERROR!\" text=\"Setup cannot update the class INF mshdc.inf! "
+                      "Setup fail! \" buttons=ok answer=ok");
+            EXPECT_TRUE(run.Lines("restart").empty()) << run.Transcript();
+            EXPECT_TRUE(run.changes.empty()) << run.Transcript();
+            continue;
+        }
         EXPECT_EQ(run.Lines("restart").size(), 1u) << run.Transcript();
         for (const std::string &change : run.changes)
             EXPECT_EQ(change.find("change deleted key "), 0u) << change;

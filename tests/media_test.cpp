@@ -120,8 +120,12 @@ TEST(ReadOnlyMedia, TheProgramsRunFromThemAsFromAWritableDisk)
         const sim::Program &(*program)();
         const char *tail;
     };
-    const std::vector<Step> steps = {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417 /PRELOAD"}};
-    for (const char *sample : {"win98-k6417", "win98-k6407", "win95-none"}) {
+    const std::vector<std::pair<const char *, std::vector<Step>>> samples = {
+        {"win98-k6417", {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417 /PRELOAD"}}},
+        {"win98-k6407", {{sim::IdeSetup, "/D:K6407"}, {sim::IdeRemove, "/D:K6407 /PRELOAD"}}},
+        {"win95-none", {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417"}}},
+    };
+    for (const auto &[sample, steps] : samples) {
         for (const MediumCase &m : kMedia) {
             SCOPED_TRACE(std::string(sample) + " from " + m.name);
             sim::Pc writable, readOnly;

@@ -162,12 +162,11 @@ const sim::Program &ProgramOf(const ProgramRun &r)
 // lines, every file byte for byte, the registry.
 void ExpectSameRun(sim::Pc &original, sim::Pc &imported, const ProgramRun &r, const std::string &what)
 {
-    original.SetAnswers({"yes"});
-    imported.SetAnswers({"yes"});
+    // Every box takes its first button: Yes at the question.
     sim::RunResult a = original.Run(ProgramOf(r), r.tail);
     sim::RunResult b = imported.Run(ProgramOf(r), r.tail);
     EXPECT_EQ(b.Transcript(), a.Transcript()) << what;
-    if (std::string(r.program) == "idesetup")
+    if (std::string(r.program) == "idesetup" && !a.Lines("restart").empty())
         EXPECT_FALSE(a.changes.empty()) << what << ": the run changed nothing to compare";
     ASSERT_EQ(imported.Files(), original.Files()) << what;
     for (const std::string &file : original.Files())

@@ -220,7 +220,9 @@ TEST(RemoveSequence, ForeignPortDriverEndsAfterTheRestore)
               "message-box caption=\"Setup Error!\" text=\"There is no ORV IDE driver to remove!\" "
               "buttons=ok answer=ok");
     EXPECT_EQ(*pc.File(kClassInf), original); // restored before the gate
-    EXPECT_EQ(run.changes, std::vector<std::string>{"change modified file " + kClassInf});
+    // The backup's copy takes the class INF's place under the name the
+    // remover gives it.
+    EXPECT_EQ(run.changes, std::vector<std::string>{"change modified file C:\\WINDOWS\\INF\\mshdc.inf"});
     EXPECT_TRUE(run.Lines("dialog").empty());
     EXPECT_TRUE(run.Lines("restart").empty());
 }

@@ -175,4 +175,70 @@ TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
     }
 }
 
+// --power-cut N: the run ends in the Nth call, the folder keeps what the
+// program changed before, stdout ends with the power-cut line, exit status
+// 4; the next run of the installer finishes the installation.
+TEST_F(MachineFolder, APowerCutKeepsWhatWasDoneAndTheNextRunFinishes)
+{
+    EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes,now", "--", "/D:K6417"}), 0);
+    const std::string whole = out_;
+    const auto installed = Tree(dir_);
+    fs::remove_all(dir_);
+    fs::copy(kSample, dir_, fs::copy_options::recursive);
+
+    // The copy of the driver file is the installer's third copy.
+    sim::Pc pc;
+    pc.LoadFolder(dir_.string());
+    pc.KeepCallLog(true);
+    pc.Run(sim::IdeSetup(), "/D:K6417");
+    const std::vector<std::string> &calls = pc.CallLog();
+    int copies = 0, at = 0;
+    while (copies < 3)
+        copies += calls.at(at++) == "CopyFileA";
+
+    EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes", "--power-cut", std::to_string(at), "/D:K6417"}), 4);
+    EXPECT_EQ(out_.substr(out_.rfind('\n', out_.size() - 2) + 1),
+              "power-cut call=" + std::to_string(at) + " function=CopyFileA\n");
+    EXPECT_EQ(out_.find("exit code="), std::string::npos);
+    EXPECT_NE(Tree(dir_), installed);
+
+    EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes,now", "--", "/D:K6417"}), 0);
+    EXPECT_NE(out_.find("Setup Complete!"), std::string::npos) << out_;
+    auto finished = Tree(dir_);
+    finished.erase("drive_c/WINDOWS/INF/mshdc.1"); // what the second run's patch left
+    EXPECT_EQ(finished, installed);
+}
+
+// --fail NAME[:N[:ERROR]]: the Nth call of NAME fails with ERROR (31 unless
+// given) and changes nothing; the options may repeat.
+TEST_F(MachineFolder, AFailingCallIsNamedOnTheCommandLine)
+{
+    EXPECT_EQ(Host({"--machine", dir_.string(), "--fail", "CopyFileA:3", "--", "/D:K6417"}), 0);
+    EXPECT_NE(out_.find("text=\"Setup could not copy k6417.mpd! Please run setup again. \""), std::string::npos)
+        << out_;
+    EXPECT_EQ(out_.find("restart"), std::string::npos);
+
+    struct Row {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const std::string d = dir_.string();
+    const Row rows[] = {
+        {{"--fail", "", "/D:K6417"}, "--fail needs a function name"},
+        {{"--fail", ":2", "/D:K6417"}, "--fail needs a function name"},
+        {{"--fail", "CopyFileA:0", "/D:K6417"}, "is not a number of at least 1"},
+        {{"--fail", "CopyFileA:2:x", "/D:K6417"}, "is not a number of at least 0"},
+        {{"--power-cut", "0", "/D:K6417"}, "is not a number of at least 1"},
+        {{"--power-cut", "12x", "/D:K6417"}, "is not a number of at least 1"},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> args = {"--machine", d};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const auto before = Tree(dir_);
+        EXPECT_EQ(Host(args), 2) << r.message;
+        EXPECT_NE(err_.find(r.message), std::string::npos) << err_;
+        EXPECT_EQ(Tree(dir_), before);
+    }
+}
+
 } // namespace

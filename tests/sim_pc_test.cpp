@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -374,6 +375,158 @@ TEST(SimPc, TheNthFileOrRegistryCallFails)
         EXPECT_TRUE(CopyFileA("A:\\idevsd.vxd", "C:\\WINDOWS\\SYSTEM\\idevsd.vxd", FALSE));
     });
     EXPECT_EQ(pc.IoCallCount(), 3);
+}
+
+// The power goes during the call of the body named: a write has put down
+// the first half of its bytes, a delete, a rename or a registry change has
+// not happened, what came before stays, and nothing after runs.
+TEST(SimPc, APowerCutLeavesHalfAWriteAndNothingOfADeleteOrARename)
+{
+    const std::string kFile = "C:\\DATA.BIN", kNew = "C:\\NEW.BIN", kKey = "HKEY_LOCAL_MACHINE\\Enum\\SCSI";
+    struct Row {
+        const char *call;
+        std::function<void()> body; // the call is its second; its first is GetVersion
+        std::string file, newFile;  // what the two files hold afterwards ("-" none)
+        bool keyKept;
+    };
+    const Row rows[] = {
+        {"WriteFile",
+         [&] {
+             HANDLE h = CreateFileA(kFile.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+             DWORD n;
+             WriteFile(h, "123456789", 9, &n, NULL);
+         },
+         "1234", "-", true},
+        {"CopyFileA", [&] { CopyFileA("A:\\SOURCE.BIN", kFile.c_str(), FALSE); }, "sou", "-", true},
+        {"CopyFileA", [&] { CopyFileA("A:\\SOURCE.BIN", kNew.c_str(), FALSE); }, "old bytes", "sou", true},
+        {"DeleteFileA", [&] { DeleteFileA(kFile.c_str()); }, "old bytes", "-", true},
+        {"MoveFileA", [&] { MoveFileA(kFile.c_str(), kNew.c_str()); }, "old bytes", "-", true},
+        {"RegDeleteKeyA", [&] { RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Enum\\SCSI"); }, "old bytes", "-", true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.call);
+        sim::Pc pc;
+        pc.AddFile(kFile, "old bytes");
+        pc.AddFile("A:\\SOURCE.BIN", "source");
+        pc.AddKey(kKey);
+        // The write's CreateFileA comes first: the cut is at the call named.
+        const int at = std::string(r.call) == "WriteFile" ? 3 : 2;
+        pc.CutPowerAt(at);
+        bool after = false;
+        sim::RunResult run = pc.Invoke([&] {
+            GetVersion();
+            r.body();
+            after = true;
+            DeleteFileA(kFile.c_str());
+        });
+        ASSERT_TRUE(run.powerCut);
+        EXPECT_EQ(run.powerCut->call, at);
+        EXPECT_EQ(run.powerCut->function, r.call);
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_FALSE(after) << "something ran after the cut";
+        EXPECT_TRUE(run.Lines("exit").empty());
+        EXPECT_EQ(run.Transcript().substr(run.Transcript().rfind("power-cut")),
+                  "power-cut call=" + std::to_string(at) + " function=" + r.call + "\n");
+        EXPECT_EQ(pc.File(kFile).value_or("-"), r.file);
+        EXPECT_EQ(pc.File(kNew).value_or("-"), r.newFile);
+        EXPECT_EQ(pc.HasKey(kKey), r.keyKept);
+    }
+}
+
+TEST(SimPc, APowerCutBeyondTheLastCallChangesNothing)
+{
+    sim::Pc pc;
+    pc.AddFile("C:\\DATA.BIN", "old");
+    pc.CutPowerAt(3);
+    sim::RunResult run = pc.Invoke([] { DeleteFileA("C:\\DATA.BIN"); });
+    EXPECT_FALSE(run.powerCut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(pc.SystemCallCount(), 1);
+    EXPECT_FALSE(pc.File("C:\\DATA.BIN"));
+}
+
+// Every function of the system interface counts toward the power cut, the
+// string functions and GetLastError too, in the order the log keeps.
+TEST(SimPc, EveryCallThroughTheSystemInterfaceCounts)
+{
+    sim::Pc pc;
+    pc.KeepCallLog(true);
+    pc.Invoke([] {
+        char text[32];
+        lstrcpyA(text, "a");
+        lstrcatA(text, "b");
+        lstrlenA(text);
+        lstrcmpA(text, "ab");
+        lstrcmpiA(text, "AB");
+        wsprintfA(text, "%d", 7);
+        GetLastError();
+        WritePort32(0xCF8, 0x80000000u);
+        ReadPort32(0xCFC);
+    });
+    EXPECT_EQ(pc.CallLog(), (std::vector<std::string>{"lstrcpyA", "lstrcatA", "lstrlenA", "lstrcmpA", "lstrcmpiA",
+                                                      "wsprintfA", "GetLastError", "WritePort32", "ReadPort32"}));
+    EXPECT_EQ(pc.SystemCallCount(), 9);
+}
+
+TEST(SimPc, MoveFileRenamesWithinADriveAndRefusesWhatWindowsRefuses)
+{
+    struct Row {
+        const char *from, *to;
+        DWORD error; // 0: moved
+    };
+    const Row rows[] = {
+        {"C:\\WINDOWS\\INF\\A.INF", "C:\\WINDOWS\\INF\\b.inf", 0},
+        {"C:\\WINDOWS\\INF\\A.INF", "C:\\WINDOWS\\b.inf", 0},
+        {"C:\\WINDOWS\\INF\\A.INF", "C:\\WINDOWS\\INF\\TAKEN.INF", 183},
+        {"C:\\WINDOWS\\INF\\MISSING.INF", "C:\\WINDOWS\\INF\\b.inf", ERROR_FILE_NOT_FOUND},
+        {"C:\\WINDOWS\\INF\\A.INF", "C:\\NOSUCH\\b.inf", ERROR_PATH_NOT_FOUND},
+        {"C:\\WINDOWS\\INF\\A.INF", "A:\\b.inf", 17},
+        {"C:\\WINDOWS\\INF", "C:\\WINDOWS\\INF2", ERROR_ACCESS_DENIED},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.from) + " -> " + r.to);
+        sim::Pc pc;
+        pc.AddFile("C:\\WINDOWS\\INF\\A.INF", "a");
+        pc.AddFile("C:\\WINDOWS\\INF\\TAKEN.INF", "taken");
+        pc.SetReadOnly("C:\\WINDOWS\\INF\\A.INF");
+        DWORD error = 0;
+        sim::RunResult run = pc.Invoke([&] { error = MoveFileA(r.from, r.to) ? 0 : GetLastError(); });
+        EXPECT_EQ(error, r.error);
+        if (r.error == 0) {
+            EXPECT_FALSE(pc.File(r.from));
+            EXPECT_EQ(pc.File(r.to), "a");
+            EXPECT_TRUE(pc.ReadOnly(r.to)) << "a rename keeps the attributes";
+            std::vector<std::string> changes = run.changes;
+            std::sort(changes.begin(), changes.end());
+            EXPECT_EQ(changes, (std::vector<std::string>{std::string("change created file ") + r.to,
+                                                         "change deleted file C:\\WINDOWS\\INF\\A.INF"}));
+        } else {
+            EXPECT_EQ(pc.File("C:\\WINDOWS\\INF\\A.INF"), "a");
+            EXPECT_EQ(pc.File("C:\\WINDOWS\\INF\\TAKEN.INF"), "taken");
+        }
+    }
+}
+
+// OpenFile's reopen record holds 127 characters of path: Windows refuses a
+// longer path before it looks at the disk.
+TEST(SimPc, OpenFileRefusesAPathOf128CharactersOrMore)
+{
+    for (size_t length : {127u, 128u}) {
+        SCOPED_TRACE(length);
+        const std::string path = "C:\\" + std::string(length - 3, 'F');
+        sim::Pc pc;
+        pc.AddFile(path, "x");
+        HFILE h = 0;
+        DWORD error = 0;
+        pc.Invoke([&] {
+            OFSTRUCT o;
+            h = OpenFile(path.c_str(), &o, OF_EXIST);
+            error = GetLastError();
+        });
+        EXPECT_EQ(h == HFILE_ERROR, length == 128);
+        if (length == 128)
+            EXPECT_EQ(error, 206u);
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@ namespace {
 
 const char kPath[] = "C:\\TEXT.INF";
 
-std::vector<std::string> ReadLines(const std::string &bytes, int size)
+// The lines a read hands out, and whether the close tells that the text
+// was read whole.
+std::vector<std::string> ReadLines(const std::string &bytes, int size, bool *whole)
 {
     sim::Pc pc;
     pc.AddFile(kPath, bytes);
@@ -23,7 +25,7 @@ std::vector<std::string> ReadLines(const std::string &bytes, int size)
         ASSERT_TRUE(TextOpenRead(&f, kPath));
         while (TextReadLine(&f, line.data(), size))
             lines.push_back(line.data());
-        EXPECT_TRUE(TextClose(&f));
+        *whole = TextClose(&f);
     });
     return lines;
 }
@@ -33,6 +35,7 @@ struct ReadCase {
     std::string bytes;
     int size;
     std::vector<std::string> lines;
+    bool whole = true; // a Ctrl-Z before the last byte cuts the text short
 };
 
 TEST(TextFile, ReadsAsTheCRuntimeDoes)
@@ -42,8 +45,11 @@ TEST(TextFile, ReadsAsTheCRuntimeDoes)
         {"CR LF becomes a newline", "a\r\nb\r\n", 255, {"a\n", "b\n"}},
         {"bare LF and a last line without one", "a\nb", 255, {"a\n", "b"}},
         {"a lone CR stays", "a\rb\r\n", 255, {"a\rb\n"}},
-        {"Ctrl-Z ends the file", "a\r\n\x1a" "b\r\n", 255, {"a\n"}},
-        {"Ctrl-Z inside a line", "ab\x1a" "cd", 255, {"ab"}},
+        {"Ctrl-Z ends the file", "a\r\n\x1a" "b\r\n", 255, {"a\n"}, false},
+        {"Ctrl-Z inside a line", "ab\x1a" "cd", 255, {"ab"}, false},
+        {"Ctrl-Z as the last byte, the old end-of-file mark", "a\r\n\x1a", 255, {"a\n"}},
+        {"Ctrl-Z and the last byte in the next read", x511 + "\x1a" "b", 1024, {x511}, false},
+        {"Ctrl-Z as the last byte of a full read", x511 + "\x1a", 1024, {x511}},
         {"a long line arrives in size-1 pieces", "abcdefg\n", 4, {"abc", "def", "g\n"}},
         {"CR LF after a full piece", "ab\r\n", 3, {"ab", "\n"}},
         {"CR LF across the read buffer", x511 + "\r\ny", 1024, {x511 + "\n", "y"}},
@@ -51,7 +57,9 @@ TEST(TextFile, ReadsAsTheCRuntimeDoes)
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadLines(c.bytes, c.size), c.lines);
+        bool whole = false;
+        EXPECT_EQ(ReadLines(c.bytes, c.size, &whole), c.lines);
+        EXPECT_EQ(whole, c.whole);
     }
 }
 

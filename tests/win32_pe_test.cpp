@@ -38,7 +38,7 @@ const std::map<std::string, std::set<std::string>> &Windows95Exports()
          {"CloseHandle", "CopyFileA", "CreateFileA", "DeleteFileA", "ExitProcess",
           "FreeLibrary", "GetCommandLineA", "GetCurrentDirectoryA", "GetCurrentProcess",
           "GetFileAttributesA", "GetLastError", "GetModuleHandleA", "GetProcAddress",
-          "GetSystemDirectoryA", "GetVersion", "GetWindowsDirectoryA", "LoadLibraryA", "OpenFile",
+          "GetSystemDirectoryA", "GetVersion", "GetWindowsDirectoryA", "LoadLibraryA", "MoveFileA", "OpenFile",
           "OutputDebugStringA", "ReadFile", "SetFileAttributesA", "Sleep", "WriteFile", "_lclose",
           "lstrcatA", "lstrcmpA", "lstrcmpiA", "lstrcpyA", "lstrlenA"}},
         {"USER32.DLL",

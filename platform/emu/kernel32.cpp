@@ -100,6 +100,7 @@ std::vector<Function> Kernel32Functions()
         {k, "GetWindowsDirectoryA", 8,
          [](Call &c) { return uint32_t(GetWindowsDirectoryA(c.Buffer(0, c.Arg(1)), c.Arg(1))); }},
         {k, "LoadLibraryA", 4, [](Call &c) { return ToProgram(LoadLibraryA(c.Text(0))); }},
+        {k, "MoveFileA", 8, [](Call &c) { return Bool(MoveFileA(c.Text(0), c.Text(1))); }},
         {k, "OpenFile", 12,
          [](Call &c) {
              InOut<OFSTRUCT> reopen(c, 1);

@@ -1,12 +1,14 @@
 // user32.cpp - the USER32 functions a program may import: message boxes,
 // the dialog (whose procedure is the program's own code), the restart,
 // and wsprintfA with the program's cdecl arguments.
+#include <cstdarg>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "call.h"
 #include "imports.h"
+#include "machine.h"
 #include "process.h"
 
 namespace emu {
@@ -79,20 +81,31 @@ std::vector<Piece> Pieces(const char *format)
     return pieces;
 }
 
-// wsprintfA with the program's arguments: the simulated PC formats each
-// piece with its one argument, as the whole format would have taken it.
+int FormatPiece(char *out, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = sim::FormatText(out, format, ap);
+    va_end(ap);
+    return n;
+}
+
+// wsprintfA with the program's arguments: one call of the program, which
+// the simulated PC formats piece by piece, each with its one argument, as
+// the whole format would have taken it.
 uint32_t FormatText(Call &c)
 {
+    sim::CurrentPc().Enter("wsprintfA", false);
     const char *format = c.Text(1);
     std::string out;
     int next = 2;
     char piece[1024];
     for (const Piece &p : Pieces(format ? format : "")) {
         switch (p.takes) {
-        case 'i': wsprintfA(piece, p.format.c_str(), c.Int(next++)); break;
-        case 'u': wsprintfA(piece, p.format.c_str(), unsigned(c.Arg(next++))); break;
-        case 's': wsprintfA(piece, p.format.c_str(), c.Text(next++)); break;
-        default: wsprintfA(piece, p.format.c_str());
+        case 'i': FormatPiece(piece, p.format.c_str(), c.Int(next++)); break;
+        case 'u': FormatPiece(piece, p.format.c_str(), unsigned(c.Arg(next++))); break;
+        case 's': FormatPiece(piece, p.format.c_str(), c.Text(next++)); break;
+        default: FormatPiece(piece, p.format.c_str());
         }
         out += piece;
     }

@@ -5,6 +5,7 @@
 // Pc::Run and Pc::Invoke set for the length of a run.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -23,6 +24,7 @@ namespace sim {
 // Error codes the sim uses beyond those of platform.h.
 constexpr DWORD kErrorWriteProtect = 19;
 constexpr DWORD kErrorSharingViolation = 32;
+constexpr DWORD kErrorNotSameDevice = 17;
 constexpr DWORD kErrorAlreadyExists = 183;
 constexpr DWORD kErrorKeyDeleted = 1018;
 constexpr DWORD kErrorNoSuchPrivilege = 1313;
@@ -41,11 +43,20 @@ struct ExitProcessSignal {
 // Run and Invoke catch it: the run ends with exit status 3.
 struct CrashSignal {};
 
+// The PC lost its power during a call (Pc::Impl::LosePower throws it); Run
+// and Invoke catch it: nothing more of the program runs.
+struct PowerCutSignal {};
+
 // What GetCurrentProcess hands out, as Windows does.
 constexpr uintptr_t kProcessPseudoHandle = uintptr_t(-1);
 
-// The exit status of a run that ended in a crash.
+// The exit status of a run that ended in a crash, and of one the power
+// cut short.
 constexpr int kCrashExitStatus = 3;
+constexpr int kPowerCutExitStatus = 4;
+
+// Windows' error for a path too long for the call (OpenFile's 128).
+constexpr DWORD kErrorFilenameExcedRange = 206;
 
 // One folder or file of a drive.
 struct FsNode {
@@ -113,11 +124,17 @@ struct Pc::Impl {
     std::vector<Failure> failures;
     int failNthIo = 0;
     DWORD failNthIoError = ERROR_ACCESS_DENIED;
+    int powerCutAt = 0;        // the call of a run during which the power goes; 0: never
 
     // --- one run ---
     const Program *program = nullptr;
     std::map<std::string, int> callCounts;
     int ioCalls = 0;
+    int systemCalls = 0;       // every call through the system interface
+    bool logCalls = false;     // keep callLog (Pc::KeepCallLog)
+    std::vector<std::string> callLog;
+    bool powerGoing = false;   // the call under way is the one the power goes in
+    std::string powerCutCall;  // ... and its name
     DWORD lastError = 0;
     int pciWrites = 0, pciReads = 0;
     DWORD lastPciAddress = 0;
@@ -168,8 +185,13 @@ struct Pc::Impl {
     // Counting and failure injection: every Win32 call of the sim comes
     // here first. Returns true when the call must fail; the last error is
     // then set. io marks the file and registry calls, which share one
-    // counter (FailNthIoCall).
-    bool Enter(const char *call, bool io);
+    // counter (FailNthIoCall). When the power goes during this call, a
+    // call that writes file data (writesData) is told so through
+    // powerGoing: it writes half of its bytes and then calls LosePower;
+    // any other call has not happened, and LosePower is called here.
+    bool Enter(const char *call, bool io, bool writesData = false);
+    // The power is gone: nothing more of the program runs.
+    [[noreturn]] void LosePower();
     void SetLastError(DWORD e) { lastError = e; }
     // Fail a call: set the last error and hand back what the call returns then.
     template <typename T> T Refuse(DWORD error, T result)
@@ -211,6 +233,13 @@ struct Pc::Impl {
 // The PC the running program works on; throws std::logic_error when a
 // Win32 call comes outside Pc::Run or Pc::Invoke.
 Pc::Impl &CurrentPc();
+// The same, or nullptr outside a run: for the string functions, which
+// tests also call on their own.
+Pc::Impl *RunningPc();
+
+// wsprintfA's formatting, without the call's bookkeeping (the emulator
+// formats a program's call piece by piece with it).
+int FormatText(char *out, const char *format, va_list args);
 
 // What the dialog engine needs of the running program and the person.
 inline std::optional<Answer> TakeAnswer() { return CurrentPc().TakeAnswer(); }

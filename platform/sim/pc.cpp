@@ -21,6 +21,8 @@ Pc::Impl &CurrentPc()
     return *g_current;
 }
 
+Pc::Impl *RunningPc() { return g_current; }
+
 namespace {
 
 // A file's journal key: its path, lower-cased.
@@ -41,8 +43,17 @@ HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(uintptr_t(0x004
 
 Pc::Impl::Impl() : terminalOut(&std::cout), terminalIn(&std::cin) {}
 
-bool Pc::Impl::Enter(const char *call, bool io)
+bool Pc::Impl::Enter(const char *call, bool io, bool writesData)
 {
+    if (logCalls)
+        callLog.push_back(call);
+    if (++systemCalls == powerCutAt) {
+        powerCutCall = call;
+        powerGoing = true;
+        if (!writesData)
+            LosePower();
+        return false; // the call writes half of its bytes, then the power is gone
+    }
     int nth = ++callCounts[call];
     bool fail = false;
     DWORD error = 0;
@@ -82,6 +93,8 @@ void Pc::Impl::Crash(const std::string &what)
     throw CrashSignal{};
 }
 
+void Pc::Impl::LosePower() { throw PowerCutSignal{}; }
+
 void Pc::Impl::BeginRun(const Program *p)
 {
     program = p;
@@ -89,6 +102,10 @@ void Pc::Impl::BeginRun(const Program *p)
     deviceLists.clear();
     callCounts.clear();
     ioCalls = 0;
+    systemCalls = 0;
+    callLog.clear();
+    powerGoing = false;
+    powerCutCall.clear();
     lastError = 0;
     pciWrites = pciReads = 0;
     lastPciAddress = 0;
@@ -175,6 +192,11 @@ std::string Quote(const std::string &text)
 
 std::string Quote(const char *text) { return text ? Quote(std::string(text)) : "null"; }
 
+std::string PowerCut::Line() const
+{
+    return "power-cut call=" + std::to_string(call) + " function=" + function;
+}
+
 std::string RunResult::Transcript() const
 {
     std::string t;
@@ -182,6 +204,8 @@ std::string RunResult::Transcript() const
         t += e.line + "\n";
     for (const std::string &c : changes)
         t += c + "\n";
+    if (powerCut)
+        t += powerCut->Line() + "\n";
     return t;
 }
 
@@ -203,6 +227,56 @@ Pc::Pc() : impl_(std::make_unique<Impl>())
 {
     AddFolder("C:\\WINDOWS\\SYSTEM");
     AddFolder("A:\\");
+}
+
+namespace {
+
+// A drive's tree with bytes of its own: the copy and the original change
+// apart from each other.
+std::unique_ptr<FsNode> CopyTree(const FsNode &from, FsNode *parent)
+{
+    auto node = std::make_unique<FsNode>();
+    node->name = from.name;
+    node->folder = from.folder;
+    node->parent = parent;
+    node->attributes = from.attributes;
+    if (from.data)
+        node->data = std::make_shared<std::string>(*from.data);
+    for (const auto &c : from.children)
+        node->children.push_back(CopyTree(*c, node.get()));
+    return node;
+}
+
+} // namespace
+
+Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>())
+{
+    const Impl &from = *other.impl_;
+    Impl &to = *impl_;
+    to.version = from.version;
+    to.compat = from.compat;
+    to.windowsFolder = from.windowsFolder;
+    to.systemFolder = from.systemFolder;
+    to.currentFolder = from.currentFolder;
+    for (const auto &d : from.drives)
+        to.drives[d.first] = CopyTree(*d.second, nullptr);
+    to.registry = from.registry;
+    to.pci = from.pci;
+    to.answers = from.answers;
+    to.nextAnswer = from.nextAnswer;
+    to.interactive = from.interactive;
+    to.terminalOut = from.terminalOut;
+    to.terminalIn = from.terminalIn;
+    to.failures = from.failures;
+    to.failNthIo = from.failNthIo;
+    to.failNthIoError = from.failNthIoError;
+    to.powerCutAt = from.powerCutAt;
+    to.keepChanges = from.keepChanges;
+    to.logCalls = from.logCalls;
+    to.loadedIni = from.loadedIni;
+    to.hadIni = from.hadIni;
+    to.hadRegistry = from.hadRegistry;
+    to.driveFolderNames = from.driveFolderNames;
 }
 
 Pc::~Pc() = default;
@@ -351,13 +425,19 @@ void Pc::FailNthIoCall(int nth, DWORD error)
     impl_->failNthIoError = error;
 }
 
+void Pc::CutPowerAt(int nth) { impl_->powerCutAt = nth; }
+
 void Pc::ClearFailures()
 {
     impl_->failures.clear();
     impl_->failNthIo = 0;
+    impl_->powerCutAt = 0;
 }
 
 int Pc::IoCallCount() const { return impl_->ioCalls; }
+int Pc::SystemCallCount() const { return impl_->systemCalls; }
+void Pc::KeepCallLog(bool keep) { impl_->logCalls = keep; }
+const std::vector<std::string> &Pc::CallLog() const { return impl_->callLog; }
 
 int Pc::CallCount(const std::string &call) const
 {
@@ -538,9 +618,13 @@ static RunResult Execute(Pc::Impl &impl, const Program *program, const std::func
         } catch (const CrashSignal &) {
             r.exitCode = kCrashExitStatus;
             r.crashed = true;
+        } catch (const PowerCutSignal &) {
+            r.exitCode = kPowerCutExitStatus;
+            r.powerCut = PowerCut{impl.systemCalls, impl.powerCutCall};
         }
     }
-    if (!r.crashed)
+    // A program that crashed, or had its power cut, did not exit.
+    if (!r.crashed && !r.powerCut)
         impl.Record("exit", "exit code=" + std::to_string(r.exitCode));
     r.events = impl.events;
     Changes(impl, r);

@@ -78,15 +78,25 @@ struct KeyDeletion {
     std::string Regedit4() const;
 };
 
+// The call during which the PC lost its power (Pc::CutPowerAt).
+struct PowerCut {
+    int call = 0;          // its number among the run's system calls, from 1
+    std::string function;  // its Win32 name
+    std::string Line() const; // "power-cut call=N function=NAME"
+};
+
 struct RunResult {
-    int exitCode = 0;           // the program's exit code (3 after a crash)
+    int exitCode = 0;           // the program's exit code (3 after a crash, 4 after a power cut)
     bool exitedViaExitProcess = false;
     bool crashed = false;       // ended by a fault, as Windows ends a crashed program
+    std::optional<PowerCut> powerCut; // ended by a power cut
     std::vector<Event> events;  // message boxes, dialog, debug output, ...
     std::vector<std::string> changes; // "change deleted key PATH", ...
     std::vector<FileChange> files;    // what the file change lines tell, in their order
     std::vector<KeyDeletion> deletedKeys; // what the key change lines tell, in their order
-    std::string Transcript() const; // events then changes, one line each, "\n" after each
+    // Events, then changes, then the power-cut line if any; one line each,
+    // "\n" after each.
+    std::string Transcript() const;
     std::vector<std::string> Lines(const std::string &kind) const; // lines of one kind
 };
 
@@ -115,6 +125,11 @@ enum class Medium { WriteProtectedFloppy, Cd };
 class Pc {
 public:
     Pc();  // an empty Windows 98 PC: C:\WINDOWS, C:\WINDOWS\SYSTEM, current A:\ (folders created)
+    // A copy of the PC as it stands between runs: the machine, the answers
+    // still to come, the failures to inject; changes to one leave the other
+    // as it was.
+    Pc(const Pc &other);
+    Pc &operator=(const Pc &) = delete;
     ~Pc();
 
     // --- Building the PC ---
@@ -180,7 +195,21 @@ public:
     // 0 turns it off.
     void FailNthIoCall(int nth, DWORD error = ERROR_ACCESS_DENIED);
     int IoCallCount() const; // file and registry calls of the last Run
-    void ClearFailures();    // forget every Fail and FailNthIoCall
+    // Cut the power during the nth call of the next runs through the system
+    // interface (every function platform.h declares counts, from 1; 0
+    // turns it off). A call that writes file data (WriteFile, CopyFileA)
+    // has written the first half of its bytes, rounded down; any other call
+    // has not happened; what earlier calls did stays. Nothing more of the
+    // program runs: the run ends with exit status 4 and
+    // RunResult::powerCut set. An nth beyond the run's last call changes
+    // nothing.
+    void CutPowerAt(int nth);
+    int SystemCallCount() const; // calls through the system interface in the last Run
+    // Keep the name of every call through the system interface of each run,
+    // in order: CallLog()[n - 1] is the call a power cut at n cuts short.
+    void KeepCallLog(bool keep);
+    const std::vector<std::string> &CallLog() const;
+    void ClearFailures();    // forget every Fail, FailNthIoCall and CutPowerAt
     // How often the call named (the Win32 name) was made in the last Run.
     int CallCount(const std::string &call) const;
 

@@ -23,7 +23,7 @@ BOOL WINAPI LookupPrivilegeValueA(LPCSTR lpSystemName, LPCSTR lpName, PLUID lpLu
     Pc::Impl &pc = CurrentPc();
     if (pc.Enter("LookupPrivilegeValueA", false))
         return FALSE;
-    if (!lpName || !lpLuid || lstrcmpiA(lpName, SE_SHUTDOWN_NAME) != 0)
+    if (!lpName || !lpLuid || !EqualNoCase(lpName, SE_SHUTDOWN_NAME))
         return pc.Refuse(kErrorNoSuchPrivilege, FALSE);
     lpLuid->LowPart = 19; // the shutdown privilege's number on NT
     lpLuid->HighPart = 0;

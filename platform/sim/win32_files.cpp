@@ -120,7 +120,7 @@ static OpenFileHandle *FileOfCall(const char *call, HANDLE hFile, bool write, LP
     Pc::Impl &pc = CurrentPc();
     if (count)
         *count = 0;
-    if (pc.Enter(call, true))
+    if (pc.Enter(call, true, write))
         return nullptr;
     OpenFileHandle *h = FindHandle(pc, hFile);
     if (!h)
@@ -145,20 +145,27 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     return TRUE;
 }
 
+// A write that the power cuts short has put down the first half of its
+// bytes.
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
+    Pc::Impl &pc = CurrentPc();
     OpenFileHandle *h = FileOfCall("WriteFile", hFile, true, lpNumberOfBytesWritten);
+    DWORD n = pc.powerGoing ? nNumberOfBytesToWrite / 2 : nNumberOfBytesToWrite;
+    if (h) {
+        std::string &d = *h->data;
+        if (d.size() < h->pos)
+            d.resize(h->pos, '\0');
+        d.replace(h->pos, std::min<size_t>(n, d.size() - h->pos), static_cast<const char *>(lpBuffer), n);
+        h->pos += n;
+    }
+    if (pc.powerGoing)
+        pc.LosePower();
     if (!h)
         return FALSE;
-    std::string &d = *h->data;
-    if (d.size() < h->pos)
-        d.resize(h->pos, '\0');
-    d.replace(h->pos, std::min<size_t>(nNumberOfBytesToWrite, d.size() - h->pos),
-              static_cast<const char *>(lpBuffer), nNumberOfBytesToWrite);
-    h->pos += nNumberOfBytesToWrite;
     if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = nNumberOfBytesToWrite;
+        *lpNumberOfBytesWritten = n;
     return TRUE;
 }
 
@@ -178,11 +185,10 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
     return FALSE;
 }
 
-BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+// The copy itself: 1 when the destination holds the source's bytes (only
+// the first half of them when the power goes during the copy).
+static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
-    Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("CopyFileA", true))
-        return FALSE;
     PathParts from, to;
     FsNode *fromFolder = ParentFolder(pc, lpExistingFileName, from);
     if (!fromFolder)
@@ -213,8 +219,55 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
         target = toFolder->AddChild(to.parts.back(), false);
         target->createdAs = AsWritten(pc, lpNewFileName);
     }
-    *target->data = *source->data;
+    std::string bytes = *source->data;
+    if (pc.powerGoing)
+        bytes.resize(bytes.size() / 2);
+    *target->data = bytes;
     target->attributes = source->attributes; // the copy carries the source's attributes
+    return TRUE;
+}
+
+BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
+    Pc::Impl &pc = CurrentPc();
+    if (pc.Enter("CopyFileA", true, true))
+        return FALSE;
+    BOOL copied = CopyFileBytes(pc, lpExistingFileName, lpNewFileName, bFailIfExists);
+    if (pc.powerGoing)
+        pc.LosePower();
+    return copied;
+}
+
+// A rename within a drive: a file keeps its bytes and attributes under the
+// new name, in the same or another folder. The destination must not exist.
+BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+    Pc::Impl &pc = CurrentPc();
+    PathParts from, to;
+    FsNode *file;
+    FsNode *fromFolder = FolderOfCall("MoveFileA", lpExistingFileName, from, &file);
+    if (!fromFolder)
+        return FALSE;
+    if (!file)
+        return pc.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
+    if (file->folder)
+        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+    FsNode *toFolder = ParentFolder(pc, lpNewFileName, to);
+    if (!toFolder)
+        return FALSE;
+    if (to.drive != from.drive)
+        return pc.Refuse(kErrorNotSameDevice, FALSE);
+    if (toFolder->Find(to.parts.back()))
+        return pc.Refuse(kErrorAlreadyExists, FALSE);
+    if (pc.FileIsOpen(file->data))
+        return pc.Refuse(kErrorSharingViolation, FALSE);
+    pc.WillChangeFile(from);
+    pc.WillChangeFile(to);
+    FsNode *moved = toFolder->AddChild(to.parts.back(), false);
+    moved->data = file->data;
+    moved->attributes = file->attributes;
+    moved->createdAs = AsWritten(pc, lpNewFileName);
+    file->parent->RemoveChild(file);
     return TRUE;
 }
 
@@ -289,6 +342,10 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     };
     if (pc.Enter("OpenFile", true))
         return fail(pc.lastError);
+    // The reopen record holds a path of at most 127 characters, and Windows
+    // refuses a longer one before it looks at the disk.
+    if (lpFileName && std::strlen(lpFileName) >= sizeof lpReOpenBuff->szPathName)
+        return fail(kErrorFilenameExcedRange);
     PathParts parts;
     FsNode *folder = ParentFolder(pc, lpFileName, parts);
     if (!folder)

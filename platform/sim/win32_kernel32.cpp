@@ -67,7 +67,12 @@ LPSTR WINAPI GetCommandLineA(void)
     return pc.commandLine.data();
 }
 
-DWORD WINAPI GetLastError(void) { return CurrentPc().lastError; }
+DWORD WINAPI GetLastError(void)
+{
+    Pc::Impl &pc = CurrentPc();
+    pc.Enter("GetLastError", false);
+    return pc.lastError;
+}
 
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
@@ -97,9 +102,19 @@ void WINAPI ExitProcess(UINT uExitCode)
 }
 
 // --- strings ---------------------------------------------------------------
+//
+// Calls of a program, counted as every other; tests also call them outside
+// a run, where there is nothing to count.
+
+static void CountString(const char *call)
+{
+    if (Pc::Impl *pc = RunningPc())
+        pc->Enter(call, false);
+}
 
 LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 {
+    CountString("lstrcpyA");
     if (!lpString1 || !lpString2)
         return nullptr;
     return std::strcpy(lpString1, lpString2);
@@ -107,12 +122,17 @@ LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 
 LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2)
 {
+    CountString("lstrcatA");
     if (!lpString1 || !lpString2)
         return nullptr;
     return std::strcat(lpString1, lpString2);
 }
 
-int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? int(std::strlen(lpString)) : 0; }
+int WINAPI lstrlenA(LPCSTR lpString)
+{
+    CountString("lstrlenA");
+    return lpString ? int(std::strlen(lpString)) : 0;
+}
 
 // A missing string compares unequal to every text, the empty one too.
 static int CompareMissing(LPCSTR a, LPCSTR b, bool *done)
@@ -125,6 +145,7 @@ static int CompareMissing(LPCSTR a, LPCSTR b, bool *done)
 
 int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2)
 {
+    CountString("lstrcmpA");
     bool done;
     int r = CompareMissing(lpString1, lpString2, &done);
     if (done)
@@ -135,6 +156,7 @@ int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2)
 
 int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2)
 {
+    CountString("lstrcmpiA");
     bool done;
     int r = CompareMissing(lpString1, lpString2, &done);
     if (done)

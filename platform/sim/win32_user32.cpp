@@ -11,9 +11,17 @@ using namespace sim;
 // and the size prefixes l and h; at most 1024 characters, as on Windows.
 int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...)
 {
-    std::string out;
+    CurrentPc().Enter("wsprintfA", false);
     va_list ap;
     va_start(ap, lpFmt);
+    int n = FormatText(lpOut, lpFmt, ap);
+    va_end(ap);
+    return n;
+}
+
+int sim::FormatText(char *lpOut, const char *lpFmt, va_list ap)
+{
+    std::string out;
     for (const char *p = lpFmt; *p; p++) {
         if (*p != '%') {
             out += *p;
@@ -87,7 +95,6 @@ int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...)
         }
         out += field;
     }
-    va_end(ap);
     if (out.size() > 1023)
         out.resize(1023);
     std::memcpy(lpOut, out.c_str(), out.size() + 1);

@@ -44,6 +44,8 @@ const std::string kRemoveNotFound = "message-box caption=\"Remove Error\" text=\
 const std::string kSetupDone = "dialog name=DIALOG_COMPLETE caption=\" Setup Complete!\" clicks=";
 const std::string kStaleKey = "change deleted key HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_1E6B&DEV_6417&SUBSYS_00000000&REV_01";
 const std::string kToken = "debug-output text=\"Setting token\"";
+const std::string kMismatch = "message-box caption=\"SET UP ERROR!\" text=\"The driver does not match the IDE "
+                              "controller! Setup fail! \" buttons=ok answer=ok";
 
 // "/D:K6417 /XXX..." of the given length.
 std::string TailOf(size_t length) { return "/D:K6417 /" + std::string(length - 10, 'X'); }
@@ -145,7 +147,9 @@ std::vector<Case> Cases()
         // --- command lines ---
         {"no command line", Sample("win98-k6417"), {{"idesetup", "", {}}, {"ideremove", "", {}}},
          {"message-box caption=\"SET UP ERROR!\" text=\"Driver Name Not Found! \" buttons=ok answer=ok"}},
-        {"an unknown driver", Sample("win98-k6417"), {{"idesetup", "/D:K9999", yes}, {"ideremove", "/D:K9999", yes}}},
+        // An unknown driver is taken as the K6407's, which is not for this board.
+        {"an unknown driver", Sample("win98-k6417"), {{"idesetup", "/D:K9999", {}}, {"ideremove", "/D:K9999", yes}},
+         {kMismatch}},
         {"a word too many", Sample("win98-k6417"), {{"idesetup", "/D:K6417 oops", {}}}, {kFormatError}},
         {"blanks and tabs around the words", Sample("win98-k6417"),
          {{"idesetup", "  /D:K6417\t", yes}, {"ideremove", "\t/D:K6417   /PRELOAD ", yes}}, {kRestart}},

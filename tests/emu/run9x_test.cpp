@@ -82,6 +82,27 @@ TEST(Run9x, PrintsWhatTheHostProgramPrintsAndLeavesTheSameFolder)
     fs::remove_all(hostFolder);
 }
 
+// The power cut and the failing call of the host programs, for the
+// executable: the executable's own start code makes its first calls.
+TEST(Run9x, APowerCutEndsTheRunWithStatus4AndAFailingCallIsSaid)
+{
+    SKIP_WITHOUT_EXECUTABLES();
+    testsupport::TempFolder folder("run9x-test");
+    const fs::path pc = folder.path() / "pc";
+    fs::copy(fs::path(IDE_SOURCE_DIR) / "samples" / "win98-k6417", pc, fs::copy_options::recursive);
+    const std::string exe = Quoted(IDE_RUN9X) + " " + Quoted(std::string(IDE_WIN32_BIN) + "/idesetup.exe") +
+                            " --machine " + Quoted(pc.string());
+
+    Output cut = Execute(exe + " --power-cut 1 -- /D:K6417");
+    EXPECT_EQ(cut.status, 4);
+    EXPECT_EQ(cut.out, "power-cut call=1 function=GetCommandLineA\n");
+
+    Output failed = Execute(exe + " --fail CopyFileA:3 -- /D:K6417");
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_NE(failed.out.find("Setup could not copy k6417.mpd! Please run setup again. "), std::string::npos)
+        << failed.out;
+}
+
 TEST(Run9x, ErrorsBeforeTheProgramRunsExitWithStatus2)
 {
     testsupport::TempFolder folder("run9x-test");
