@@ -47,6 +47,7 @@ const std::vector<Write> kWrites = {
     {"copy to a new name", [] { return CopyFileA("C:\\DRIVER.MPD", "A:\\COPY.MPD", FALSE); }},
     {"copy within the disk", [] { return CopyFileA("A:\\K6417.MPD", "A:\\SUB\\K6417.MPD", FALSE); }},
     {"delete a file", [] { return DeleteFileA("A:\\K6417.MPD"); }},
+    {"move a file", [] { return MoveFileA("A:\\K6417.MPD", "A:\\SUB\\K6417.MPD"); }},
     {"change a file's attributes", [] { return SetFileAttributesA("A:\\K6417.MPD", FILE_ATTRIBUTE_READONLY); }},
 };
 

@@ -117,8 +117,8 @@ struct Failure {
 };
 
 // What a drive holds that can't be written. A call that would write there
-// (a file opened for writing or made, a copy onto it, a delete, an
-// attribute change) fails as Windows 95/98 fail it: with ERROR_WRITE_PROTECT
+// (a file opened for writing or made, a copy onto it, a rename, a delete,
+// an attribute change) fails as Windows 95/98 fail it: with ERROR_WRITE_PROTECT
 // (19) on a write-protected floppy, with ERROR_ACCESS_DENIED (5) on a CD.
 enum class Medium { WriteProtectedFloppy, Cd };
 

@@ -259,6 +259,8 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
         return pc.Refuse(kErrorNotSameDevice, FALSE);
     if (toFolder->Find(to.parts.back()))
         return pc.Refuse(kErrorAlreadyExists, FALSE);
+    if (pc.WriteRefused(from)) // both names are on the one drive
+        return FALSE;
     if (pc.FileIsOpen(file->data))
         return pc.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(from);
