@@ -132,6 +132,7 @@ TEST(DiskImages, AMachineFolderHoldsImagesThatAreNeverWritten)
     std::pair<DWORD, DWORD> copied = Call(pc, [] { return DWORD(CopyFileA("SETUP.EXE", "C:\\SETUP.EXE", FALSE)); });
     EXPECT_EQ(copied.first, DWORD(TRUE)) << "from the current folder, D:\\";
     pc.SaveFolder(machine.string());
+    sim::Pc(pc).SaveFolder(machine.string()); // a copy of the PC knows its images too
 
     EXPECT_EQ(testsupport::ReadBytes(machine / "drive_c" / "SETUP.EXE"), "MZ setup");
     EXPECT_EQ(fs::status(machine / "drive_c" / "SETUP.EXE").permissions() & fs::perms::owner_write, fs::perms::none)

@@ -87,6 +87,24 @@ TEST(ReadOnlyMedia, EveryWriteFailsWithTheMediumsErrorAndChangesNothing)
     }
 }
 
+// A copy of the PC has the same disk in its drive.
+TEST(ReadOnlyMedia, ACopyOfThePcKeepsThem)
+{
+    for (const MediumCase &m : kMedia) {
+        SCOPED_TRACE(m.name);
+        sim::Pc pc;
+        Build(pc, m.medium);
+        sim::Pc copy(pc);
+        DWORD error = 0;
+        copy.Invoke([&] {
+            EXPECT_FALSE(DeleteFileA("A:\\K6417.MPD"));
+            error = GetLastError();
+        });
+        EXPECT_EQ(error, m.error);
+        EXPECT_TRUE(copy.File("A:\\K6417.MPD"));
+    }
+}
+
 // Reading the disk, and writing elsewhere, work as on any drive.
 TEST(ReadOnlyMedia, ReadingTheDiskAndWritingOtherDrivesWork)
 {
