@@ -12,7 +12,7 @@ namespace sim {
 namespace {
 
 const char kUsage[] =
-    "usage: idepc import --registry PC.REG --inf DIR --driver-disk DIR [--iosubsys DIR] [--cabs DIR]\n"
+    "usage: idepc import --registry PC.REG --inf DIR --driver-disk DIR|IMG|ISO [--iosubsys DIR] [--cabs DIR]\n"
     "                    [--windows PATH] [--system PATH] [--version win95|win98|nt] OUT";
 
 struct Usage {

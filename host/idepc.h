@@ -8,7 +8,7 @@
 
 namespace sim {
 
-// idepc import --registry PC.REG --inf DIR --driver-disk DIR [--iosubsys DIR]
+// idepc import --registry PC.REG --inf DIR --driver-disk DIR|IMG|ISO [--iosubsys DIR]
 //              [--cabs DIR] [--windows PATH] [--system PATH] [--version V] OUT
 // args are those after the program name; returns the exit status (0, or 2
 // with a message on err for a usage or import error).

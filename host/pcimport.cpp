@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include "diskimage.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -80,23 +82,54 @@ std::string Commented(const std::string &text, const std::string &comment)
     return line + " ; " + comment;
 }
 
+// The driver disk as given: a folder, or a floppy or CD image, which the
+// machine folder holds as it is, and the drive the programs start from.
+struct DriverDisk {
+    std::string path;
+    std::string inFolder;  // "drive_a", "drive_a.img" or "drive_d.iso"
+    std::string current;   // "A:\" or, for a CD, "D:\"
+    std::string what;      // for the report: "", " (floppy image)", " (CD image)"
+    size_t imageFiles = 0; // the files an image holds
+};
+
+// What the driver disk is, an image read through once: a floppy image is
+// drive A:, a CD image the first CD drive of a PC with one hard disk, D:.
+DriverDisk DriverDiskOf(const std::string &path)
+{
+    if (fs::is_directory(path))
+        return {path, "drive_a", "A:\\", "", 0};
+    ImageKind kind;
+    if (!fs::is_regular_file(path) || !ImageKindOfName(path, kind))
+        throw ImportError{"the driver disk (--driver-disk) is a folder, a floppy image (.img) or a CD image (.iso): " +
+                          path + (fs::exists(path) ? "" : " not found")};
+    DriverDisk disk = kind == ImageKind::Floppy ? DriverDisk{path, "drive_a.img", "A:\\", " (floppy image)", 0}
+                                                : DriverDisk{path, "drive_d.iso", "D:\\", " (CD image)", 0};
+    try {
+        for (const ImageEntry &e : ReadDiskImage(path, kind))
+            disk.imageFiles += e.folder ? 0 : 1;
+    } catch (const DiskImageError &e) {
+        throw ImportError{e.message};
+    }
+    return disk;
+}
+
 std::string SourceOf(const DerivedSetting &s)
 {
     return s.source == "default" ? "not in the export: see the note" : s.source;
 }
 
-std::vector<std::string> SettingLines(const DerivedPc &pc)
+std::vector<std::string> SettingLines(const DerivedPc &pc, const DriverDisk &disk)
 {
     return {Commented("version = " + pc.version.value, SourceOf(pc.version)),
             Commented("windows = " + pc.windows.value, SourceOf(pc.windows)),
             Commented("system  = " + pc.system.value, SourceOf(pc.system)),
-            Commented("current = A:\\", "the driver disk")};
+            Commented("current = " + disk.current, "the driver disk")};
 }
 
-std::string MachineIni(const DerivedPc &pc)
+std::string MachineIni(const DerivedPc &pc, const DriverDisk &disk)
 {
     std::string ini = "; A PC imported by idepc import from its registry export\r\n[windows]\r\n";
-    for (const std::string &line : SettingLines(pc))
+    for (const std::string &line : SettingLines(pc, disk))
         ini += line + "\r\n";
     ini += "\r\n[pci]\r\n; bus:device.function = vendor:device, from HKEY_LOCAL_MACHINE\\Enum\\PCI\r\n";
     for (const PciFunction &f : pc.pci)
@@ -180,12 +213,12 @@ std::string FilesFrom(size_t files, const std::string &dir)
 }
 
 // Lay out everything inside work; the report lines of what was laid out.
-std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, const fs::path &work,
-                                std::vector<std::string> &notes)
+std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, const DriverDisk &disk,
+                                const fs::path &work, std::vector<std::string> &notes)
 {
     std::vector<std::string> lines;
     WriteRegistry(o.registry, pc.shape.header, work / "registry.reg");
-    std::ofstream(work / "machine.ini", std::ios::binary) << MachineIni(pc);
+    std::ofstream(work / "machine.ini", std::ios::binary) << MachineIni(pc, disk);
 
     const std::string inf = pc.windows.value + "\\INF";
     lines.push_back(inf + ": " + FilesFrom(CopyFolder(o.inf, HostPath(work, inf)), o.inf));
@@ -208,7 +241,16 @@ std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, con
         notes.push_back("cabs: no copy of " + cabs +
                         " (--cabs DIR); only ideremove /PRELOAD looks there, and finds nothing");
     }
-    lines.push_back("A:\\: " + FilesFrom(CopyFolder(o.driverDisk, work / "drive_a"), o.driverDisk));
+    size_t files = disk.imageFiles;
+    if (disk.inFolder == "drive_a")
+        files = CopyFolder(disk.path, work / disk.inFolder);
+    else
+        fs::copy_file(disk.path, work / disk.inFolder);
+    lines.push_back(disk.current + ": " + FilesFrom(files, disk.path) + disk.what);
+    if (disk.current != "A:\\")
+        notes.push_back("driver disk: the CD image is drive " + disk.current.substr(0, 2) + " (" + disk.inFolder +
+                        "); if the PC's CD-ROM drive has another letter, rename the file and set current in "
+                        "machine.ini");
     return lines;
 }
 
@@ -230,24 +272,24 @@ std::vector<std::string> ImportPc(const ImportOptions &o)
     if (!exportText)
         throw ImportError{"cannot read the registry export " + o.registry};
     RequireFolder(o.inf, "the INF copy (--inf)");
-    RequireFolder(o.driverDisk, "the driver disk (--driver-disk)");
     if (o.iosubsys)
         RequireFolder(*o.iosubsys, "the IOSUBSYS copy (--iosubsys)");
     if (o.cabs)
         RequireFolder(*o.cabs, "the CABS copy (--cabs)");
     const fs::path out = fs::absolute(o.out);
     RequireFreeOut(out);
+    const DriverDisk disk = DriverDiskOf(o.driverDisk);
 
     DerivedPc pc = DerivePc(exportText, o.given);
     std::vector<std::string> notes = pc.notes;
-    std::vector<std::string> lines = SettingLines(pc);
+    std::vector<std::string> lines = SettingLines(pc, disk);
     for (const PciFunction &f : pc.pci)
         lines.push_back(Commented("pci " + PciLine(f), f.key));
     lines.push_back(RegistryLine(o, pc));
 
     fs::path work = MakeWorkFolder(out);
     try {
-        for (std::string &line : LayOut(o, pc, work, notes))
+        for (std::string &line : LayOut(o, pc, disk, work, notes))
             lines.push_back(std::move(line));
         if (fs::exists(out))
             fs::remove(out);

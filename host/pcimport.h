@@ -14,7 +14,7 @@ namespace sim {
 struct ImportOptions {
     std::string registry;   // PC.REG, regedit /e of the whole registry
     std::string inf;        // copy of <windows>\INF, with OTHER
-    std::string driverDisk; // becomes drive A:
+    std::string driverDisk; // a folder or a floppy image (.img), drive A:, or a CD image (.iso), drive D:
     std::optional<std::string> iosubsys; // copy of <system>\IOSUBSYS
     std::optional<std::string> cabs;     // copy of (the driver's files in) <windows>\OPTIONS\CABS
     GivenSettings given;

@@ -4,8 +4,20 @@
 # command-line word the driver is /D:K6417, e.g.
 #   scripts/demo.sh --diff                       what it did to each file and key
 #   scripts/demo.sh --answers yes,later /D:K6417
+#   scripts/demo.sh --disk                       from the driver disk's floppy image
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# --disk: the installer as people get it, from the floppy image: the win32
+# build's IDESETUP.EXE taken off the image runs on the emulator (run9x) on a
+# fresh copy of the bundled PC whose drive A: is that image.
+disk=0 ended=0 rest=()
+for a in "$@"; do
+  if [ $ended -eq 0 ] && [ "$a" = --disk ]; then disk=1; continue; fi
+  if [ "$a" = -- ]; then ended=1; fi
+  rest+=("$a")
+done
+set -- ${rest[@]+"${rest[@]}"}
 scripts/install-deps.sh host
 cmake --preset host >/dev/null
 cmake --build --preset host >/dev/null
@@ -23,4 +35,20 @@ for a in "$@"; do
   words=$((words + 1))
 done
 if [ $words -eq 0 ]; then set -- "$@" /D:K6417; fi
+if [ $disk -eq 1 ]; then
+  scripts/install-deps.sh all
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 --target disk >/dev/null
+  pc=$(mktemp -d "${TMPDIR:-/tmp}/idesetup-pc-XXXXXX")
+  cp -r samples/win98-k6417/. "$pc"
+  rm -r "$pc/drive_a"
+  cp build/win32/disk/idedisk.img "$pc/drive_a.img"
+  exe=$(mktemp -d "${TMPDIR:-/tmp}/idedisk-XXXXXX")
+  mcopy -n -i "$pc/drive_a.img" ::IDESETUP.EXE "$exe/IDESETUP.EXE"
+  status=0
+  build/host/bin/run9x "$exe/IDESETUP.EXE" --machine "$pc" "$@" || status=$?
+  rm -r "$exe"
+  echo "$pc"
+  exit $status
+fi
 exec build/host/bin/idesetup "$@"

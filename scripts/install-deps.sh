@@ -3,9 +3,12 @@
 # missing. Usage: scripts/install-deps.sh [host|all]
 #   host  the host build (simulated PC): compiler, CMake, GoogleTest, the
 #         MinGW-w64 resource compiler that compiles the dialog scripts (the
-#         host compiler prepares them; they need no MinGW-w64 header), and
-#         the Unicorn CPU emulator that runs the real executables (run9x)
-#   all   also the Windows cross compiler, clang for the fuzzers and Google
+#         host compiler prepares them; they need no MinGW-w64 header), the
+#         Unicorn CPU emulator that runs the real executables (run9x), and
+#         mtools and xorriso, with which the simulated PC reads floppy and CD
+#         images (and the disk target makes them)
+#   all   also the Windows cross compiler, fsck.fat (dosfstools) for the
+#         check of the floppy image, clang for the fuzzers and Google
 #         Benchmark (the default)
 set -euo pipefail
 what=${1:-all}
@@ -22,10 +25,13 @@ have_pkg libgtest-dev || need+=(libgtest-dev)
 have_pkg libgmock-dev || need+=(libgmock-dev)
 have_cmd i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
 have_pkg libunicorn-dev || need+=(libunicorn-dev)
+have_cmd mcopy || need+=(mtools)
+have_cmd xorriso || need+=(xorriso)
 if [ "$what" = all ]; then
   have_cmd i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
   # The Windows build's <windows.h> and <setupapi.h>.
   [ -f /usr/i686-w64-mingw32/include/setupapi.h ] || need+=(mingw-w64-i686-dev)
+  have_pkg dosfstools || need+=(dosfstools)
   # The fuzzers (clang with libFuzzer and its sanitizer runtimes) and the benchmarks.
   have_cmd clang++ || need+=(clang)
   have_pkg libclang-rt-dev || need+=(libclang-rt-dev)

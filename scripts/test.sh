@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Build the Windows executables and the host programs, and run every test:
-# the host suite with the real executables on the emulator (label emu) and
-# the Wine scenarios (label wine; skipped where i386 programs can't run), the
+# Build the Windows executables, the driver disk's images and the host
+# programs, and run every test: the host suite with the real executables on
+# the emulator (label emu), the checks of the images (label disk) and the
+# Wine scenarios (label wine; skipped where i386 programs can't run), the
 # same suite under the sanitizers, and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 scripts/install-wine.sh
-# The win32 build first: the emu and wine labels run its executables.
+# The win32 build first: the emu and wine labels run its executables, the
+# disk label checks its images and the emu label runs from them.
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+cmake --build --preset win32 --target disk
 cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host -j2
@@ -25,6 +28,17 @@ if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -q '^+%MF\\MASTERPRIMARY\.Devie
   exit 1
 fi
 rm -rf "$(tail -n 1 <<<"$demo")"
+# And from the driver disk's floppy image: the executable taken off the
+# image installs, and the image is still the PC's drive A:.
+demo=$(scripts/demo.sh --disk)
+pc=$(tail -n 1 <<<"$demo")
+if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -qx 'restart flags=2 result=1' <<<"$demo" ||
+   ! cmp -s "$pc/drive_a.img" build/win32/disk/idedisk.img || [ -e "$pc/drive_a" ]; then
+  printf '%s\n' "$demo"
+  echo "scripts/demo.sh --disk did not install from the floppy image" >&2
+  exit 1
+fi
+rm -rf "$pc"
 
 # Hardening: the whole host suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzzer briefly over its corpus.

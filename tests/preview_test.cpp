@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "diskimages.h"
 #include "host.h"
 #include "idepc.h"
 #include "pciconfig.h"
@@ -349,6 +350,78 @@ TEST(IdePc, TheRegistryIsTakenAsItIsAndGapsInTheCopiesAreSaid)
         sim::Pc pc;
         EXPECT_NO_THROW(pc.LoadFolder(out.string())) << r.what;
         EXPECT_TRUE(pc.HasFolder("C:\\WINDOWS\\SYSTEM\\IOSUBSYS")) << r.what;
+    }
+}
+
+// The driver disk as the floppy image or the CD image: the machine folder
+// holds the image as it is, the programs start from its drive, and the
+// installer runs there from it.
+TEST(IdePc, ADriverDiskImageIsTheDriveTheProgramsStartFrom)
+{
+    SKIP_WITHOUT_DISK_IMAGES();
+    struct Row {
+        std::string image;
+        const char *inFolder;
+        std::string report; // the driver disk's line
+        std::vector<std::string> notes;
+    };
+    const Row rows[] = {
+        {diskimages::FloppyImage(), "drive_a.img",
+         "A:\\: 9 files from " + diskimages::FloppyImage() + " (floppy image)", {"system", "pci", "cabs"}},
+        {diskimages::CdImage(), "drive_d.iso", "D:\\: 9 files from " + diskimages::CdImage() + " (CD image)",
+         {"system", "pci", "cabs", "driver disk"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.image);
+        TempFolder tmp;
+        const fs::path out = tmp.path() / "pc";
+        Import result = RunIdePc({"import", "--registry", kPreview + "/PC.REG", "--inf", kPreview + "/INF",
+                                  "--iosubsys", kPreview + "/IOSUBSYS", "--driver-disk", r.image, out.string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(std::find(result.lines.begin(), result.lines.end(), r.report), result.lines.end())
+            << ::testing::PrintToString(result.lines);
+        EXPECT_EQ(NoteTopics(result), r.notes) << ::testing::PrintToString(result.lines);
+        EXPECT_EQ(Read(out / r.inFolder), Read(r.image));
+        EXPECT_FALSE(fs::exists(out / "drive_a"));
+
+        std::ostringstream transcript, err;
+        EXPECT_EQ(sim::HostMain(sim::IdeSetup(), {"--machine", out.string(), "--answers", "yes,now", "/D:K6417"},
+                                transcript, err),
+                  0)
+            << err.str();
+        EXPECT_NE(transcript.str().find("change created file C:\\WINDOWS\\SYSTEM\\iosubsys\\idevsd.vxd\n"),
+                  std::string::npos)
+            << transcript.str();
+        EXPECT_EQ(Read(out / r.inFolder), Read(r.image));
+    }
+}
+
+// What is neither a folder nor an image, or an image that can't be read,
+// is refused before anything is made.
+TEST(IdePc, ADriverDiskThatIsNoFolderOrImageIsRefused)
+{
+    SKIP_WITHOUT_DISK_TOOLS();
+    TempFolder tmp;
+    Write(tmp.path() / "disk.zip", "PK");
+    Write(tmp.path() / "disk.img", "not a floppy");
+    Write(tmp.path() / "disk.iso", "not a CD");
+    struct Row {
+        std::string disk;
+        const char *message;
+    };
+    const Row rows[] = {
+        {(tmp.path() / "disk.zip").string(), "is a folder, a floppy image (.img) or a CD image (.iso): "},
+        {(tmp.path() / "missing.img").string(), "missing.img not found"},
+        {(tmp.path() / "disk.img").string(), "disk.img is not a FAT floppy image"},
+        {(tmp.path() / "disk.iso").string(), "disk.iso is not an ISO 9660 CD image"},
+    };
+    const fs::path out = tmp.path() / "out";
+    for (const Row &r : rows) {
+        Import result = RunIdePc({"import", "--registry", kPreview + "/PC.REG", "--inf", kPreview + "/INF",
+                                  "--driver-disk", r.disk, out.string()});
+        EXPECT_EQ(result.status, 2) << r.disk;
+        EXPECT_NE(result.err.find(r.message), std::string::npos) << r.disk << ": " << result.err;
+        EXPECT_FALSE(fs::exists(out)) << r.disk;
     }
 }
 

@@ -254,6 +254,50 @@ bool IsDriveFolderName(const std::string &name, char &letter)
     return true;
 }
 
+// "drive_a.img" (a floppy, drive A: or B:) and "drive_d.iso" (a CD, any
+// drive): the image that is to be the drive's medium.
+bool IsDriveImageName(const std::string &name, char &letter, Medium &medium)
+{
+    if (name.size() != 11 || !IsDriveFolderName(name.substr(0, 7), letter))
+        return false;
+    std::string type = Lower(name.substr(7));
+    if (type == ".iso")
+        medium = Medium::Cd;
+    else if (type == ".img")
+        medium = Medium::WriteProtectedFloppy;
+    else
+        return false;
+    if (medium == Medium::WriteProtectedFloppy && letter != 'A' && letter != 'B')
+        throw MachineError{name + ": a floppy image is drive A: or B: (drive_a.img, drive_b.img); a CD image is .iso"};
+    return true;
+}
+
+// The drive folders and drive images of a machine folder, each drive once.
+void LoadDrives(Pc &pc, Pc::Impl &impl, const fs::path &root)
+{
+    std::vector<fs::directory_entry> entries{fs::directory_iterator(root), fs::directory_iterator()};
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry &a, const fs::directory_entry &b) { return a.path() < b.path(); });
+    for (const auto &e : entries) {
+        std::string name = e.path().filename().string();
+        char letter;
+        Medium medium;
+        bool folder = e.is_directory() && IsDriveFolderName(name, letter);
+        bool image = !folder && e.is_regular_file() && IsDriveImageName(name, letter, medium);
+        if (!folder && !image)
+            continue;
+        if (impl.drives.count(letter))
+            throw MachineError{"two folders or images for drive " + std::string(1, letter) + ": in " + root.string()};
+        if (folder) {
+            impl.driveFolderNames[letter] = name;
+            LoadTree(impl.Drive(letter, true), e.path());
+        } else {
+            impl.driveImageNames[letter] = name;
+            pc.LoadDiskImage(letter, e.path().string(), medium);
+        }
+    }
+}
+
 } // namespace
 
 void Pc::LoadFolder(const std::string &dir)
@@ -271,6 +315,8 @@ void Pc::LoadFolder(const std::string &dir)
     impl.systemFolder.reset();
     impl.currentFolder = "A:\\";
     impl.driveFolderNames.clear();
+    impl.driveImageNames.clear();
+    impl.readOnlyMedia.clear();
 
     impl.hadIni = fs::exists(root / "machine.ini");
     impl.loadedIni = impl.hadIni ? ReadBytes(root / "machine.ini") : "";
@@ -285,15 +331,7 @@ void Pc::LoadFolder(const std::string &dir)
     }
     impl.registry.ClearChanged();
 
-    for (const auto &e : fs::directory_iterator(root)) {
-        char letter;
-        if (!e.is_directory() || !IsDriveFolderName(e.path().filename().string(), letter))
-            continue;
-        if (impl.drives.count(letter))
-            throw MachineError{"two folders for drive " + std::string(1, letter) + ": in " + dir};
-        impl.driveFolderNames[letter] = e.path().filename().string();
-        LoadTree(impl.Drive(letter, true), e.path());
-    }
+    LoadDrives(*this, impl, root);
     impl.loadedIni = IniText(impl); // from here on: the settings as loaded
 }
 
@@ -317,6 +355,8 @@ void Pc::SaveFolder(const std::string &dir) const
 
     std::set<std::string> driveFolders;
     for (const auto &d : impl.drives) {
+        if (impl.driveImageNames.count(d.first))
+            continue; // a disk image is read, never written
         auto named = impl.driveFolderNames.find(d.first);
         std::string name = named != impl.driveFolderNames.end()
                                ? named->second

@@ -22,6 +22,7 @@
 namespace sim {
 
 // Error codes the sim uses beyond those of platform.h.
+constexpr DWORD kErrorWriteProtect = 19;
 constexpr DWORD kErrorSharingViolation = 32;
 constexpr DWORD kErrorNotSameDevice = 17;
 constexpr DWORD kErrorAlreadyExists = 183;
@@ -108,6 +109,7 @@ struct Pc::Impl {
     std::optional<std::string> systemFolder; // default <windows>\SYSTEM
     std::string currentFolder = "A:\\";
     std::map<char, std::unique_ptr<FsNode>> drives; // 'A'..'Z'
+    std::map<char, Medium> readOnlyMedia;           // the drives that can't be written
     Registry registry;
     std::map<DWORD, DWORD> pci; // config address of register 0 -> vendor | device << 16
 
@@ -165,11 +167,18 @@ struct Pc::Impl {
     // Called before a file is made, opened for writing, copied over or deleted.
     void WillChangeFile(const PathParts &p);
 
+    // Every call that writes, makes or deletes a file, or changes its
+    // attributes, asks this first about each path it would change: true,
+    // with the last error set, when the path's drive holds a medium that
+    // can't be written.
+    bool WriteRefused(const PathParts &p);
+
     // --- machine folder bookkeeping (for SaveFolder) ---
     std::string loadedIni;      // the settings as loaded, in the form SaveFolder writes
     bool hadIni = false;
     bool hadRegistry = false;   // registry.reg was there (it is rewritten when the registry changed)
     std::map<char, std::string> driveFolderNames; // 'C' -> "drive_c"
+    std::map<char, std::string> driveImageNames;  // 'A' -> "drive_a.img": loaded, never saved
 
     Impl();
 

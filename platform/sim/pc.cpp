@@ -260,6 +260,7 @@ Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>())
     to.currentFolder = from.currentFolder;
     for (const auto &d : from.drives)
         to.drives[d.first] = CopyTree(*d.second, nullptr);
+    to.readOnlyMedia = from.readOnlyMedia;
     to.registry = from.registry;
     to.pci = from.pci;
     to.answers = from.answers;
@@ -277,6 +278,7 @@ Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>())
     to.hadIni = from.hadIni;
     to.hadRegistry = from.hadRegistry;
     to.driveFolderNames = from.driveFolderNames;
+    to.driveImageNames = from.driveImageNames;
 }
 
 Pc::~Pc() = default;

@@ -116,6 +116,12 @@ struct Failure {
     DWORD error = ERROR_ACCESS_DENIED;
 };
 
+// What a drive holds that can't be written. A call that would write there
+// (a file opened for writing or made, a copy onto it, a rename, a delete,
+// an attribute change) fails as Windows 95/98 fail it: with ERROR_WRITE_PROTECT
+// (19) on a write-protected floppy, with ERROR_ACCESS_DENIED (5) on a CD.
+enum class Medium { WriteProtectedFloppy, Cd };
+
 class Pc {
 public:
     Pc();  // an empty Windows 98 PC: C:\WINDOWS, C:\WINDOWS\SYSTEM, current A:\ (folders created)
@@ -142,15 +148,24 @@ public:
     // machine folder is read-only on the PC).
     void SetReadOnly(const std::string &path, bool readOnly = true);
     bool ReadOnly(const std::string &path) const;
+    // A drive (made if missing) that holds a read-only medium.
+    void SetReadOnlyMedium(char drive, Medium medium);
+    // The folders and files of a disk image (read with mtools or xorriso,
+    // see diskimage.h) in place of what the drive held, as a medium that
+    // can't be written: a floppy image a write-protected floppy, keeping
+    // the attributes its files have there; a CD image a CD, every file
+    // FILE_ATTRIBUTE_READONLY. Throws MachineError.
+    void LoadDiskImage(char drive, const std::string &imageFile, Medium medium);
     void AddKey(const std::string &path);            // with missing parents
     void SetValue(const std::string &keyPath, const std::string &name, const Value &v); // key created; "" is the default value
     void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line number
     void AddPciDevice(int bus, int device, int function, uint16_t vendor, uint16_t deviceId);
 
-    // Load a machine folder (machine.ini, registry.reg, drive_<letter>/);
+    // Load a machine folder (machine.ini, registry.reg, drive_<letter>/,
+    // drive_a.img or drive_b.img for a floppy, drive_<letter>.iso for a CD);
     // throws MachineError. Save writes the PC back into such a folder:
     // changed, created and deleted files, and registry.reg when the
-    // registry changed (or the folder had one).
+    // registry changed (or the folder had one); never an image.
     void LoadFolder(const std::string &dir);
     void SaveFolder(const std::string &dir) const;
 

@@ -87,7 +87,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     bool overwrites = d == CREATE_ALWAYS || d == kTruncateExisting;
     if (file && file->ReadOnly() && (overwrites || (dwDesiredAccess & GENERIC_WRITE)))
         return pc.Refuse(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
-    if (!file || (dwDesiredAccess & GENERIC_WRITE) || overwrites)
+    bool writes = !file || (dwDesiredAccess & GENERIC_WRITE) || overwrites;
+    if (writes && pc.WriteRefused(parts))
+        return INVALID_HANDLE_VALUE;
+    if (writes)
         pc.WillChangeFile(parts);
     DWORD error = ERROR_SUCCESS;
     if (file) {
@@ -207,6 +210,8 @@ static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewF
         return TRUE;
     if (target && target->ReadOnly())
         return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+    if (pc.WriteRefused(to))
+        return FALSE;
     if (target && pc.FileIsOpen(target->data))
         return pc.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(to);
@@ -254,6 +259,8 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
         return pc.Refuse(kErrorNotSameDevice, FALSE);
     if (toFolder->Find(to.parts.back()))
         return pc.Refuse(kErrorAlreadyExists, FALSE);
+    if (pc.WriteRefused(from)) // both names are on the one drive
+        return FALSE;
     if (pc.FileIsOpen(file->data))
         return pc.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(from);
@@ -277,6 +284,8 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
         return pc.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
     if (file->folder || file->ReadOnly())
         return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+    if (pc.WriteRefused(parts))
+        return FALSE;
     if (pc.FileIsOpen(file->data))
         return pc.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(parts);
@@ -284,14 +293,13 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
     return TRUE;
 }
 
-// The file or folder an attribute call names; nullptr, and the call fails,
-// when it is made to fail or nothing is there.
-static FsNode *NodeOfCall(const char *call, LPCSTR path)
+// The file or folder an attribute call names, and in *parts its path;
+// nullptr, and the call fails, when it is made to fail or nothing is there.
+static FsNode *NodeOfCall(const char *call, LPCSTR path, PathParts &parts)
 {
     Pc::Impl &pc = CurrentPc();
     if (pc.Enter(call, true))
         return nullptr;
-    PathParts parts;
     FsNode *node = path && pc.Parse(path, parts) ? pc.Lookup(parts) : nullptr;
     if (node)
         return node;
@@ -300,7 +308,8 @@ static FsNode *NodeOfCall(const char *call, LPCSTR path)
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
 {
-    FsNode *node = NodeOfCall("GetFileAttributesA", lpFileName);
+    PathParts parts;
+    FsNode *node = NodeOfCall("GetFileAttributesA", lpFileName, parts);
     if (!node)
         return INVALID_FILE_ATTRIBUTES;
     if (node->folder)
@@ -310,8 +319,9 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
 
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
 {
-    FsNode *node = NodeOfCall("SetFileAttributesA", lpFileName);
-    if (!node)
+    PathParts parts;
+    FsNode *node = NodeOfCall("SetFileAttributesA", lpFileName, parts);
+    if (!node || CurrentPc().WriteRefused(parts))
         return FALSE;
     // Read-only, hidden, system and archive are a file's own; NORMAL means none.
     if (!node->folder)
@@ -350,7 +360,7 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     if (lpReOpenBuff) {
         std::string full = file->Path();
         std::strncpy(lpReOpenBuff->szPathName, full.c_str(), sizeof lpReOpenBuff->szPathName - 1);
-        lpReOpenBuff->fFixedDisk = full[0] != 'A' && full[0] != 'B';
+        lpReOpenBuff->fFixedDisk = full[0] != 'A' && full[0] != 'B' && !pc.readOnlyMedia.count(full[0]);
     }
     OpenFileHandle h;
     h.data = file->data;
