@@ -17,6 +17,7 @@
  * enumeration, leaving it and every later key in place.
  */
 #include "cleanup.h"
+#include "layout.h"
 #include "regread.h"
 #include "regtree.h"
 #include "text.h"
@@ -27,8 +28,6 @@
 #define DEVICE_LIST 21  /* device keys read under Enum\PCI in one pass */
 #define MATCH_LIST 19   /* matching device keys deleted in one pass */
 
-#define PCI_KEY "Enum\\PCI"
-#define CLASS_KEY "System\\CurrentControlSet\\Services\\Class\\hdc"
 
 /*
  * Read the subkey names of key from index first on into names, at most
@@ -85,8 +84,8 @@ static void ClearSubkeysOf(const char *path)
 
 void ClearMfChildren(void)
 {
-    ClearSubkeysOf("Enum\\MF\\CHILD0000");
-    ClearSubkeysOf("Enum\\MF\\CHILD0001");
+    ClearSubkeysOf(CHILD0_BRANCH);
+    ClearSubkeysOf(CHILD1_BRANCH);
 }
 
 /*
@@ -103,11 +102,11 @@ static int IsHdcDevice(const char *device)
     HKEY deviceKey, instanceKey;
     int match = 0;
 
-    if (!JoinPath(path, sizeof path, PCI_KEY, device) || !OpenMachineKey(path, &deviceKey))
+    if (!JoinPath(path, sizeof path, PCI_BRANCH, device) || !OpenMachineKey(path, &deviceKey))
         return 0;
     if (ReadSubkeyName(deviceKey, 0, instance) && JoinPath(path, sizeof path, path, instance) &&
         OpenMachineKey(path, &instanceKey)) {
-        match = ReadValueText(instanceKey, "Class", value, NAME_SIZE) && lstrcmpA(value, "hdc") == 0;
+        match = ReadValueText(instanceKey, "Class", value, NAME_SIZE) && lstrcmpA(value, HDC_CLASS_NAME) == 0;
         RegCloseKey(instanceKey);
     }
     RegCloseKey(deviceKey);
@@ -145,7 +144,7 @@ void ClearPciHdcDevices(void)
     HKEY pci;
     int first = 0, checked, more, deleted;
 
-    if (!OpenMachineKey(PCI_KEY, &pci))
+    if (!OpenMachineKey(PCI_BRANCH, &pci))
         return;
     do {
         deleted = ClearPciPass(pci, first, &checked, &more);
@@ -159,15 +158,15 @@ void ClearScsiBranch(void)
 {
     HKEY key;
 
-    if (!OpenMachineKey("Enum", &key))
+    if (!OpenMachineKey(ENUM_KEY, &key))
         return;
-    DeleteKeyTree(key, "SCSI");
+    DeleteKeyTree(key, SCSI_KEY_NAME);
     RegCloseKey(key);
 }
 
 void ClearHdcClassKeys(void)
 {
-    ClearSubkeysOf(CLASS_KEY);
+    ClearSubkeysOf(HDC_CLASS_KEY);
 }
 
 void ClearDeviceEnumeration(void)

@@ -15,21 +15,23 @@
 #ifndef IDE_HDCINF_H
 #define IDE_HDCINF_H
 
+#include "layout.h"
 #include "textfile.h"
 
 /* The class INF, the installer's work file and its backup of the class
  * INF, below the Windows folder. */
-#define CLASS_INF_NAME "inf\\mshdc.inf"
-#define WORK_FILE_NAME "inf\\mshdc.1"
-#define BACKUP_NAME "inf\\mshdc.ing"
+#define CLASS_INF_FILE "mshdc.inf"
+#define CLASS_INF_NAME INF_FOLDER "\\" CLASS_INF_FILE
+#define WORK_FILE_NAME INF_FOLDER "\\mshdc.1"
+#define BACKUP_NAME INF_FOLDER "\\mshdc.ing"
 /* The files a replacement of the class INF or of its backup goes through
  * (infswap.h): a copy being written, a complete copy waiting to take the
  * class INF's place, and the class INF on its way out. Names of their own,
  * used for nothing else, so that a PC holding one of them can only be a PC
  * on which such a replacement was cut short. */
-#define COPY_FILE_NAME "inf\\mshdc.~in"
-#define READY_FILE_NAME "inf\\mshdc.in!"
-#define OUTGOING_FILE_NAME "inf\\mshdc.in~"
+#define COPY_FILE_NAME INF_FOLDER "\\mshdc.~in"
+#define READY_FILE_NAME INF_FOLDER "\\mshdc.in!"
+#define OUTGOING_FILE_NAME INF_FOLDER "\\mshdc.in~"
 
 /* The section that holds the maker's model lines. */
 #define MODELS_SECTION "[ORV_HDC]"

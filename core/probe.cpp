@@ -6,14 +6,12 @@
  * and that marker tells which controller the board has.
  */
 #include "probe.h"
+#include "chips.h"
 #include "pciconfig.h"
 
 #define PCI_ENABLE 0x80000000u
 #define PCI_DEVICE_STEP 0x800u      /* bits 15-11: the device number */
 #define PCI_DEVICE_COUNT 32
-#define MARKER_VENDOR 0x1E6Bu
-#define MARKER_K6407 0x3C811E6Bu
-#define MARKER_K6417 0x3C911E6Bu
 
 /* Register 0 (device ID and vendor ID) of function 0 of a device on bus 0. */
 static DWORD ReadDeviceId(int device)
@@ -35,7 +33,7 @@ ChipIndex ProbeController(void)
 
     for (device = 0; device < PCI_DEVICE_COUNT; device++) {
         id = ReadDeviceId(device);
-        if ((id & 0xFFFFu) != MARKER_VENDOR)
+        if ((id & 0xFFFFu) != CHIP_VENDOR_ID)
             continue;
         if (id == MARKER_K6407)
             chip = CHIP_K6407;

@@ -8,17 +8,16 @@
  * of the installed port driver.
  */
 #include "record.h"
+#include "chips.h"
 #include "files.h"
 #include "folders.h"
+#include "hdcinf.h"
+#include "layout.h"
 #include "probe.h"
 #include "regtree.h"
 #include "text.h"
 #include "textfile.h"
 
-const char ChipDeviceIds[2][CHIP_TEXT_SIZE] = {"6407", "6417"};
-const char ChipDriverFiles[2][CHIP_TEXT_SIZE] = {"k6407.mpd", "k6417.mpd"};
-
-#define CLASS_BRANCH "System\\CurrentControlSet\\Services\\Class"
 #define DRIVER_VALUE_SIZE 128  /* "Driver" */
 #define MAX_INF_PATH_SIZE 260  /* the largest "InfPath" a form reads */
 #define DRIVER_PIECE_SIZE 256  /* a piece of an INF line: 255 characters */
@@ -52,14 +51,14 @@ void CollectInstalledDriver(InstalledDriverRecord *record, ChipIndex chip, const
     ZeroBytes(record, sizeof *record);
 
     /* The PCI device key holds instance keys; the first one has "Driver". */
-    if (FindDeviceKey(&record->Slots[0], chip, "Enum\\PCI"))
+    if (FindDeviceKey(&record->Slots[0], chip, PCI_BRANCH))
         if (FindFirstSubkey(record->Slots[0].DeviceKey, instance, sizeof instance))
             ReadDriverKey(&record->Slots[0], instance);
 
-    if (FindDeviceKey(&record->Slots[1], chip, "Enum\\MF\\CHILD0000"))
+    if (FindDeviceKey(&record->Slots[1], chip, CHILD0_BRANCH))
         ReadDriverKey(&record->Slots[1], record->Slots[1].DeviceKey);
 
-    if (FindDeviceKey(&record->Slots[2], chip, "Enum\\MF\\CHILD0001"))
+    if (FindDeviceKey(&record->Slots[2], chip, CHILD1_BRANCH))
         ReadDriverKey(&record->Slots[2], record->Slots[2].DeviceKey);
 
     FindDriverInf(record, form);
@@ -78,7 +77,7 @@ static int NamesChipDevice(const char *name, ChipIndex chip)
     const char *at;
     int n;
 
-    CopyText(id, sizeof id, "VEN_1E6B&DEV_");
+    CopyText(id, sizeof id, CHIP_DEVICE_PREFIX);
     AppendText(id, sizeof id, ChipDeviceIds[chip]);
     n = lstrlenA(id);
     for (at = FindTextIgnoringCase(name, id); at != NULL; at = FindTextIgnoringCase(at + 1, id))
@@ -205,10 +204,10 @@ static int FindInfIn(char *out, const char *subfolder, const char *name)
 static void LocateInf(InstalledDriverRecord *record, const char *name)
 {
     /* Windows' own class INF for hard-disk controllers is never recorded. */
-    if (!IsBareFileName(name) || lstrcmpiA(name, "mshdc.inf") == 0)
+    if (!IsBareFileName(name) || lstrcmpiA(name, CLASS_INF_FILE) == 0)
         return;
-    if (!FindInfIn(record->InfFile, "inf", name))
-        FindInfIn(record->InfFile, "inf\\other", name);
+    if (!FindInfIn(record->InfFile, INF_FOLDER, name))
+        FindInfIn(record->InfFile, OTHER_INF_FOLDER, name);
 }
 
 /*

@@ -5,13 +5,9 @@
 #ifndef IDE_RECORD_H
 #define IDE_RECORD_H
 
+#include "chips.h"
 #include "regread.h"
 #include "state.h"
-
-#define CHIP_TEXT_SIZE 32
-
-extern const char ChipDeviceIds[2][CHIP_TEXT_SIZE];
-extern const char ChipDriverFiles[2][CHIP_TEXT_SIZE];
 
 struct DeviceSlot {
     char DeviceKey[REG_PATH_SIZE];
@@ -20,7 +16,7 @@ struct DeviceSlot {
 };
 
 struct InstalledDriverRecord {
-    DeviceSlot Slots[3]; /* Enum\PCI, Enum\MF\CHILD0000, Enum\MF\CHILD0001 */
+    DeviceSlot Slots[3]; /* PCI_BRANCH, CHILD0_BRANCH, CHILD1_BRANCH (layout.h) */
     char InfFile[REG_PATH_SIZE];
 };
 

@@ -7,13 +7,13 @@
 
 static const VariantRow Variants[VARIANT_COUNT] = {
     {K6407, "K6407", "Orv IDE Driver Setup", "Orv IDE Driver Uninstall!",
-     "Orv IDE controller not found!", "There is no ORV IDE driver to remove!", "k6407.mpd",
+     "Orv IDE controller not found!", "There is no ORV IDE driver to remove!", K6407_DRIVER_FILE,
      "orvhdd.inf", 0, NULL, NULL, CHIP_K6407},
     {K6417, "K6417", "Orv IDE Driver Setup", "Orv IDE Driver Uninstall!",
-     "Orv IDE controller not found!", "There is no ORV IDE driver to remove!", "k6417.mpd",
+     "Orv IDE controller not found!", "There is no ORV IDE driver to remove!", K6417_DRIVER_FILE,
      "orvhdd.inf", 0, "SOFTWARE\\ORV", "K6417", CHIP_K6417},
     {KQNEO, "KQNEO", "KQ Neo IDE Driver Setup", "KQ Neo IDE Driver Uninstall!",
-     "KQ Neo IDE controller not found!", "There is no KQ Neo IDE driver to remove!", "kqide.mpd",
+     "KQ Neo IDE controller not found!", "There is no KQ Neo IDE driver to remove!", KQNEO_DRIVER_FILE,
      "kqhdd.inf", 1, "SOFTWARE", "KQNEO", CHIP_K6417},
 };
 

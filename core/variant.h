@@ -7,11 +7,8 @@
 #ifndef IDE_VARIANT_H
 #define IDE_VARIANT_H
 
+#include "chips.h"
 #include "state.h"
-
-/* The IDE vendor-supplied driver, which every variant installs beside its
- * miniport driver. */
-#define IDE_VXD_NAME "idevsd.vxd"
 
 struct VariantRow {
     DriverVariant Variant;

@@ -27,6 +27,7 @@
 #include "cleanup.h"
 #include "cmdline.h"
 #include "fuzz_text.h"
+#include "layout.h"
 #include "record.h"
 #include "remove.h"
 #include "stale.h"
@@ -35,17 +36,17 @@
 namespace {
 
 const std::string kHklm = "HKEY_LOCAL_MACHINE\\";
-const std::string kClass = "System\\CurrentControlSet\\Services\\Class";
-const std::string kPci = "Enum\\PCI";
-const std::string kChild0 = "Enum\\MF\\CHILD0000";
-const std::string kChild1 = "Enum\\MF\\CHILD0001";
-const std::string kScsi = "Enum\\SCSI";
-const std::string kHdc = kClass + "\\hdc";
+const std::string kClass = CLASS_BRANCH;
+const std::string kPci = PCI_BRANCH;
+const std::string kChild0 = CHILD0_BRANCH;
+const std::string kChild1 = CHILD1_BRANCH;
+const std::string kScsi = ENUM_KEY "\\" SCSI_KEY_NAME;
+const std::string kHdc = HDC_CLASS_KEY;
 
+// The programs' branches, their neighbours and their parents.
 const char *const kBranches[] = {
-    "Enum\\PCI", "Enum\\MF\\CHILD0000", "Enum\\MF\\CHILD0001", "Enum\\SCSI",
-    "System\\CurrentControlSet\\Services\\Class\\hdc", "System\\CurrentControlSet\\Services\\Class\\CDROM",
-    "Enum\\ESDI", "SOFTWARE\\ORV", "Enum\\MF", "System\\CurrentControlSet\\Services\\Class",
+    PCI_BRANCH, CHILD0_BRANCH, CHILD1_BRANCH, ENUM_KEY "\\" SCSI_KEY_NAME, HDC_CLASS_KEY, CLASS_BRANCH "\\CDROM",
+    ENUM_KEY "\\ESDI", "SOFTWARE\\ORV", ENUM_KEY "\\MF", CLASS_BRANCH,
 };
 const char *const kNames[] = {
     "VEN_1E6B&DEV_6417&SUBSYS_00000000&REV_01",

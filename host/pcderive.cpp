@@ -1,6 +1,7 @@
 // pcderive.cpp - the PC's settings and PCI functions out of one scan of its
 // registry export.
 #include "pcderive.h"
+#include "layout.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,8 +14,8 @@ namespace {
 
 const char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kCurrentVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-const char kPci[] = "Enum\\PCI";
-const char kHdcClass[] = "System\\CurrentControlSet\\Services\\Class\\hdc";
+const char kPci[] = PCI_BRANCH;
+const char kHdcClass[] = HDC_CLASS_KEY;
 
 char Fold(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 

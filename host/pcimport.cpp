@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include "ascii.h"
 #include "diskimage.h"
+#include "layout.h"
 
 #include <cctype>
 #include <filesystem>
@@ -17,6 +19,13 @@ namespace fs = std::filesystem;
 namespace sim {
 
 namespace {
+
+// A folder of the programs' below a Windows folder, as Windows 95/98 store
+// it: "C:\WINDOWS" and "inf" give "C:\WINDOWS\INF".
+std::string Below(const std::string &folder, const char *sub)
+{
+    return folder + "\\" + Upper(sub);
+}
 
 std::string Lower(std::string s)
 {
@@ -150,7 +159,7 @@ std::set<std::string> NamesIn(const fs::path &dir)
 // What the INF copy lacks that the programs would look for.
 void CheckInfCopy(const DerivedPc &pc, const fs::path &inf, std::vector<std::string> &notes)
 {
-    const std::string where = pc.windows.value + "\\INF";
+    const std::string where = Below(pc.windows.value, INF_FOLDER);
     std::set<std::string> top = NamesIn(inf);
     std::set<std::string> other;
     for (const auto &e : fs::directory_iterator(inf))
@@ -220,11 +229,11 @@ std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, con
     WriteRegistry(o.registry, pc.shape.header, work / "registry.reg");
     std::ofstream(work / "machine.ini", std::ios::binary) << MachineIni(pc, disk);
 
-    const std::string inf = pc.windows.value + "\\INF";
+    const std::string inf = Below(pc.windows.value, INF_FOLDER);
     lines.push_back(inf + ": " + FilesFrom(CopyFolder(o.inf, HostPath(work, inf)), o.inf));
     CheckInfCopy(pc, HostPath(work, inf), notes);
 
-    const std::string iosubsys = pc.system.value + "\\IOSUBSYS";
+    const std::string iosubsys = Below(pc.system.value, IOSUBSYS_FOLDER);
     if (o.iosubsys) {
         lines.push_back(iosubsys + ": " + FilesFrom(CopyFolder(*o.iosubsys, HostPath(work, iosubsys)), *o.iosubsys));
     } else {
@@ -234,7 +243,7 @@ std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, con
                         " (--iosubsys DIR), so it starts empty: a driver file the PC has there shows as "
                         "created, not replaced, and is not deleted");
     }
-    const std::string cabs = pc.windows.value + "\\OPTIONS\\CABS";
+    const std::string cabs = Below(pc.windows.value, CABS_FOLDER);
     if (o.cabs) {
         lines.push_back(cabs + ": " + FilesFrom(CopyFolder(*o.cabs, HostPath(work, cabs)), *o.cabs));
     } else {

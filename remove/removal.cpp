@@ -5,6 +5,7 @@
 #include "remove.h"
 #include "files.h"
 #include "folders.h"
+#include "layout.h"
 #include "record.h"
 #include "regtree.h"
 #include "text.h"
@@ -21,9 +22,7 @@ static void CheckPortDriver(HKEY driverKey)
 {
     char port[PORT_DRIVER_SIZE + 1];
 
-    if (ReadValueText(driverKey, "PortDriver", port, PORT_DRIVER_SIZE) &&
-        (lstrcmpiA(port, "k6407.mpd") == 0 || lstrcmpiA(port, "k6417.mpd") == 0 ||
-         lstrcmpiA(port, "kqide.mpd") == 0))
+    if (ReadValueText(driverKey, "PortDriver", port, PORT_DRIVER_SIZE) && IsOwnPortDriver(port))
         return;
     RegCloseKey(driverKey);
     ShowError(ProgramState.NothingToRemoveMessage, "Setup Error!");
@@ -46,15 +45,15 @@ void DeleteInstalledDriver(const InstalledDriverRecord *record, ChipIndex chip)
     if (record->InfFile[0] != '\0' && InfNamesDriver(record->InfFile, chip))
         DeleteFileAnyway(record->InfFile);
 
-    DeleteInFolder(SYSTEM_FOLDER, "iosubsys",
+    DeleteInFolder(SYSTEM_FOLDER, IOSUBSYS_FOLDER,
                    CurrentVariant()->OwnDriverFile ? CurrentVariant()->DriverFile : chipFile);
     /* The installer put idevsd.vxd beside the driver file; it goes with it. */
-    DeleteInFolder(SYSTEM_FOLDER, "iosubsys", IDE_VXD_NAME);
-    DeleteInFolder(WINDOWS_FOLDER, "inf\\other", "MicrosoftMSHDC.INF");
+    DeleteInFolder(SYSTEM_FOLDER, IOSUBSYS_FOLDER, IDE_VXD_NAME);
+    DeleteInFolder(WINDOWS_FOLDER, OTHER_INF_FOLDER, "MicrosoftMSHDC.INF");
 
     if (ProgramState.Preload) {
-        DeleteInFolder(WINDOWS_FOLDER, "options\\cabs", "orvhdd.inf");
-        DeleteInFolder(WINDOWS_FOLDER, "options\\cabs", chipFile);
+        DeleteInFolder(WINDOWS_FOLDER, CABS_FOLDER, "orvhdd.inf");
+        DeleteInFolder(WINDOWS_FOLDER, CABS_FOLDER, chipFile);
     }
 
     DeleteDeviceKeys(record);

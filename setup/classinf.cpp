@@ -25,6 +25,7 @@
 #include "folders.h"
 #include "hdcinf.h"
 #include "infswap.h"
+#include "layout.h"
 #include "inftexts.h"
 #include "text.h"
 #include "variant.h"
@@ -56,7 +57,7 @@ static int InIosubsysAsOnDisk(const char *name)
     char onDisk[MAX_PATH], installed[MAX_PATH];
 
     return FolderPath(onDisk, sizeof onDisk, CURRENT_FOLDER, NULL, name) &&
-           FolderPath(installed, sizeof installed, SYSTEM_FOLDER, "iosubsys", name) &&
+           FolderPath(installed, sizeof installed, SYSTEM_FOLDER, IOSUBSYS_FOLDER, name) &&
            SameFileBytes(onDisk, installed);
 }
 

@@ -6,6 +6,7 @@
 #include "setup.h"
 #include "files.h"
 #include "folders.h"
+#include "layout.h"
 #include "text.h"
 #include "variant.h"
 
@@ -31,7 +32,7 @@ static int CopyToIosubsys(const char *name)
     char source[260], destination[260];
 
     if (FolderPath(source, sizeof source, CURRENT_FOLDER, NULL, name) &&
-        FolderPath(destination, sizeof destination, SYSTEM_FOLDER, "iosubsys", name) &&
+        FolderPath(destination, sizeof destination, SYSTEM_FOLDER, IOSUBSYS_FOLDER, name) &&
         CopyFileOver(source, destination))
         return 1;
     ReportFile("Setup could not copy ", name, "! Please run setup again. ");

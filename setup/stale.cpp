@@ -9,6 +9,7 @@
 #include "stale.h"
 #include "files.h"
 #include "folders.h"
+#include "layout.h"
 
 
 /*
@@ -25,7 +26,7 @@ static void DeleteStaleFiles(const InstalledDriverRecord *record, ChipIndex chip
     if (record->InfFile[0] == '\0' || !InfNamesDriver(record->InfFile, chip))
         return;
     /* The driver file's path is composed in 128 characters. */
-    if (!FolderPath(driver, sizeof driver, SYSTEM_FOLDER, "iosubsys", ChipDriverFiles[chip]))
+    if (!FolderPath(driver, sizeof driver, SYSTEM_FOLDER, IOSUBSYS_FOLDER, ChipDriverFiles[chip]))
         return;
     DeleteFileAnyway(driver);
     DeleteFileAnyway(record->InfFile);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "layout.h"
 #include "record.h"
 #include "remove.h"
 #include "sim.h"
@@ -20,12 +21,12 @@ namespace testsupport {
 inline const std::string kHklm = "HKEY_LOCAL_MACHINE\\";
 
 // The keys the programs work on, below HKEY_LOCAL_MACHINE.
-inline const std::string kPciBranch = "Enum\\PCI";
-inline const std::string kChild0Branch = "Enum\\MF\\CHILD0000";
-inline const std::string kChild1Branch = "Enum\\MF\\CHILD0001";
-inline const std::string kScsiBranch = "Enum\\SCSI";
-inline const std::string kClassBranch = "System\\CurrentControlSet\\Services\\Class";
-inline const std::string kHdcClass = kClassBranch + "\\hdc";
+inline const std::string kPciBranch = PCI_BRANCH;
+inline const std::string kChild0Branch = CHILD0_BRANCH;
+inline const std::string kChild1Branch = CHILD1_BRANCH;
+inline const std::string kScsiBranch = ENUM_KEY "\\" SCSI_KEY_NAME;
+inline const std::string kClassBranch = CLASS_BRANCH;
+inline const std::string kHdcClass = HDC_CLASS_KEY;
 
 // The folders and files the programs work on, on a PC with Windows in
 // C:\WINDOWS.
