@@ -32,6 +32,9 @@
 #include "machinefolder.h"
 #include "programs.h"
 #include "registry.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 
 extern char **environ;
@@ -164,7 +167,7 @@ void PatchClassInf(benchmark::State &state)
         int patched = 0;
         pc.Invoke([&] {
             ProgramState = ProgramStateData{};
-            ProgramState.Program = PROGRAM_SETUP;
+            ProgramState.Form = &SetupForm;
             ProgramState.Variant = K6417;
             patched = ::PatchClassInf();
         });

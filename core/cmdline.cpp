@@ -3,6 +3,7 @@
  * driver variant it names.
  */
 #include "cmdline.h"
+#include "program.h"
 #include "text.h"
 #include "variant.h"
 
@@ -45,7 +46,7 @@ static int ReadSwitch(const char *parameter)
             ProgramState.Variant = row->Variant;
         return 1;
     }
-    if (ProgramState.Program == PROGRAM_REMOVE && lstrcmpA(name + 1, "PRELOAD") == 0)
+    if (ProgramState.Form->ReadsPreload && lstrcmpA(name + 1, "PRELOAD") == 0)
         ProgramState.Preload = 1;
     return 0;
 }
@@ -76,8 +77,7 @@ int ParseCommandLine(void)
     }
 
     if (!sawDriver) {
-        ShowError(NoDriverMessage,
-                  ProgramState.Program == PROGRAM_REMOVE ? "UNINSTALL ERROR!" : "SET UP ERROR!");
+        ShowError(NoDriverMessage, ProgramState.Form->MissingDriverCaption);
         ExitProcess(0);
     }
     return 1;
@@ -86,15 +86,10 @@ int ParseCommandLine(void)
 void SelectVariantTexts(void)
 {
     const VariantRow *row = CurrentVariant();
-    int remover = ProgramState.Program == PROGRAM_REMOVE;
+    const ProgramForm *form = ProgramState.Form;
 
-    CopyText(ProgramState.Title, sizeof ProgramState.Title,
-             remover ? row->RemoveTitle : row->SetupTitle);
+    CopyText(ProgramState.Title, sizeof ProgramState.Title, row->*form->Title);
     CopyText(ProgramState.NotFoundMessage, sizeof ProgramState.NotFoundMessage,
              row->NotFoundMessage);
-    if (remover)
-        CopyText(ProgramState.NothingToRemoveMessage, sizeof ProgramState.NothingToRemoveMessage,
-                 row->NothingToRemoveMessage);
-    else
-        CopyText(ProgramState.DriverFile, sizeof ProgramState.DriverFile, row->DriverFile);
+    CopyText(form->KeptIn, form->KeptSize, row->*form->KeptText);
 }

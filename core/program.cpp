@@ -5,12 +5,12 @@
 #include "cmdline.h"
 #include "completion.h"
 
-int RunProgram(int program, LPSTR tail, RestartChoice (*sequence)(void))
+int RunProgram(const ProgramForm *form, LPSTR tail)
 {
-    ProgramState.Program = program;
+    ProgramState.Form = form;
     if (!StoreCommandLine(tail))
         return 0;
-    FinishWithRestart(sequence());
+    FinishWithRestart(form->Sequence());
     return 0;
 }
 

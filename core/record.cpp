@@ -3,9 +3,9 @@
  * keys under the enumeration branches, the driver key each one points to,
  * and the OEM INF its driver was installed from; and delete those keys.
  *
- * Both programs share this code; the form they run it in (RecordForm) says
- * how large a buffer "InfPath" is read into and brings the remover's check
- * of the installed port driver.
+ * Both programs share this code; the form they run it in (ProgramForm)
+ * says how large a buffer "InfPath" is read into and brings the remover's
+ * check of the installed port driver.
  */
 #include "record.h"
 #include "chips.h"
@@ -14,6 +14,7 @@
 #include "hdcinf.h"
 #include "layout.h"
 #include "probe.h"
+#include "program.h"
 #include "regtree.h"
 #include "text.h"
 #include "textfile.h"
@@ -30,21 +31,21 @@ static void DropTrailingBlanks(char *text)
         text[--n] = '\0';
 }
 
-int RemoveFoundDriver(const RecordForm *form)
+int RemoveFoundDriver(void)
 {
     InstalledDriverRecord record;
     ChipIndex chip = ProbeController();
 
     if (chip == CHIP_NONE) {
-        ShowError(ProgramState.NotFoundMessage, form->NotFoundCaption);
+        ShowError(ProgramState.NotFoundMessage, ProgramState.Form->NotFoundCaption);
         return 0;
     }
-    CollectInstalledDriver(&record, chip, form);
-    form->DeleteDriver(&record, chip);
+    CollectInstalledDriver(&record, chip);
+    ProgramState.Form->DeleteDriver(&record, chip);
     return 1;
 }
 
-void CollectInstalledDriver(InstalledDriverRecord *record, ChipIndex chip, const RecordForm *form)
+void CollectInstalledDriver(InstalledDriverRecord *record, ChipIndex chip)
 {
     char instance[REG_PATH_SIZE];
 
@@ -61,7 +62,7 @@ void CollectInstalledDriver(InstalledDriverRecord *record, ChipIndex chip, const
     if (FindDeviceKey(&record->Slots[2], chip, CHILD1_BRANCH))
         ReadDriverKey(&record->Slots[2], record->Slots[2].DeviceKey);
 
-    FindDriverInf(record, form);
+    FindDriverInf(record);
 }
 
 /*
@@ -214,8 +215,9 @@ static void LocateInf(InstalledDriverRecord *record, const char *name)
  * Only the CHILD0000 device's driver key is consulted. The remover's form
  * checks the installed port driver there first, and may end the process.
  */
-void FindDriverInf(InstalledDriverRecord *record, const RecordForm *form)
+void FindDriverInf(InstalledDriverRecord *record)
 {
+    const ProgramForm *form = ProgramState.Form;
     HKEY key;
     char name[MAX_INF_PATH_SIZE + 1];
 

@@ -25,9 +25,7 @@ typedef int ChipIndex;
 #define CHIP_K6417 1
 #define CHIP_NONE (-1)
 
-/* Which program is running; the entry point sets it. */
-#define PROGRAM_SETUP 0
-#define PROGRAM_REMOVE 1
+struct ProgramForm; /* program.h: how the running program differs from the other */
 
 struct ProgramStateData {
     RestartChoice Choice;
@@ -38,7 +36,7 @@ struct ProgramStateData {
     char NothingToRemoveMessage[128]; /* remover */
     DriverVariant Variant;
     int Preload;                   /* remover */
-    int Program;                   /* PROGRAM_SETUP or PROGRAM_REMOVE */
+    const ProgramForm *Form;       /* the running program's; the entry point sets it */
 };
 
 /* One instance per process, zero at start, never freed. */

@@ -22,6 +22,9 @@
 #include "fuzz_text.h"
 #include "hdcinf.h"
 #include "inftexts.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "variant.h"
 
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool unchangedByPatch = false;
     sim::RunResult run = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = PROGRAM_SETUP;
+        ProgramState.Form = &SetupForm;
         ProgramState.Variant = variant;
         heldPatch = HoldsDriverPatch(kClassInf.c_str());
         patched = PatchClassInf();

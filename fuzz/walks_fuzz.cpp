@@ -31,6 +31,9 @@
 #include "record.h"
 #include "remove.h"
 #include "stale.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 
 namespace {
@@ -280,10 +283,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool collected = false;
     sim::RunResult removal = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = remover ? PROGRAM_REMOVE : PROGRAM_SETUP;
+        ProgramState.Form = remover ? &RemoveForm : &SetupForm;
         ProgramState.Variant = chip == 1 ? K6417 : K6407;
         SelectVariantTexts();
-        CollectInstalledDriver(&record, chip, remover ? &RemoveRecordForm : &SetupRecordForm);
+        CollectInstalledDriver(&record, chip);
         collected = true;
         DeleteDeviceKeys(&record);
     });

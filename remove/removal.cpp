@@ -6,6 +6,7 @@
 #include "files.h"
 #include "folders.h"
 #include "layout.h"
+#include "program.h"
 #include "record.h"
 #include "regtree.h"
 #include "text.h"
@@ -59,11 +60,20 @@ void DeleteInstalledDriver(const InstalledDriverRecord *record, ChipIndex chip)
     DeleteDeviceKeys(record);
 }
 
-const RecordForm RemoveRecordForm = {260, CheckPortDriver, "Remove Error", DeleteInstalledDriver};
+/* The remover's form: its captions, the PRELOAD switch, the variant's
+ * nothing-to-remove message, "InfPath" read into 260 bytes after the
+ * port-driver gate. */
+const ProgramForm RemoveForm = {
+    RunRemove,
+    "UNINSTALL ERROR!", 1,
+    &VariantRow::RemoveTitle, &VariantRow::NothingToRemoveMessage, ProgramState.NothingToRemoveMessage,
+    sizeof ProgramState.NothingToRemoveMessage,
+    260, CheckPortDriver, "Remove Error", DeleteInstalledDriver,
+};
 
 int RemoveDriver(void)
 {
-    return RemoveFoundDriver(&RemoveRecordForm);
+    return RemoveFoundDriver();
 }
 
 /* The parent stays, even when it is left empty. */

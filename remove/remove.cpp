@@ -9,7 +9,7 @@
 
 int WINAPI RemoveWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR tail, int show)
 {
-    return RunProgram(PROGRAM_REMOVE, tail, RunRemove);
+    return RunProgram(&RemoveForm, tail);
 }
 
 RestartChoice RunRemove(void)

@@ -22,12 +22,10 @@ void RestoreClassInf(void);
 /* Probe, collect and delete; 0 (after the message) when no controller. */
 int RemoveDriver(void);
 struct InstalledDriverRecord;
-struct RecordForm;
 void DeleteInstalledDriver(const InstalledDriverRecord *record, ChipIndex chip);
 
-/* The remover's form of the installed-driver record: "InfPath" in 260
- * bytes, after the port-driver gate. */
-extern const RecordForm RemoveRecordForm;
+/* The remover's form of the shared core (program.h). */
+extern const struct ProgramForm RemoveForm;
 /* Delete the product key of the variant; the parent key stays. */
 void RemoveProductKey(void);
 

@@ -16,9 +16,18 @@
 
 #define CLASS_INF_FAILED_MESSAGE "Setup cannot update the class INF mshdc.inf! Setup fail! "
 
+/* The installer's form: its captions, the variant's driver file kept for
+ * the copy, and "InfPath" read into 128 bytes with no port-driver gate. */
+const ProgramForm SetupForm = {
+    RunSetup,
+    "SET UP ERROR!", 0,
+    &VariantRow::SetupTitle, &VariantRow::DriverFile, ProgramState.DriverFile, sizeof ProgramState.DriverFile,
+    128, NULL, "Setup Error", DeleteStaleDriver,
+};
+
 int WINAPI SetupWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR tail, int show)
 {
-    return RunProgram(PROGRAM_SETUP, tail, RunSetup);
+    return RunProgram(&SetupForm, tail);
 }
 
 /* The class INF points at the driver: patched and committed now, or by

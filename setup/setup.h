@@ -12,6 +12,9 @@ int WINAPI SetupWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR tail, int 
 
 RestartChoice RunSetup(void);
 
+/* The installer's form of the shared core (program.h). */
+extern const struct ProgramForm SetupForm;
+
 /* The caption of every message that stops the installer. */
 #define SETUP_ERROR_CAPTION "SET UP ERROR!"
 

@@ -38,10 +38,7 @@ void DeleteStaleDriver(const InstalledDriverRecord *record, ChipIndex chip)
     DeleteDeviceKeys(record);
 }
 
-/* The installer reads "InfPath" into 128 bytes and checks nothing more. */
-const RecordForm SetupRecordForm = {128, NULL, "Setup Error", DeleteStaleDriver};
-
 int RemoveStaleDriver(void)
 {
-    return RemoveFoundDriver(&SetupRecordForm);
+    return RemoveFoundDriver();
 }

@@ -7,9 +7,6 @@
 
 #include "record.h"
 
-/* The installer's form of the installed-driver record. */
-extern const RecordForm SetupRecordForm;
-
 /*
  * Probe the controller and delete the earlier driver's OEM INF, driver file
  * and keys. 1 when a controller was found and the removal ran; 0 when none

@@ -12,6 +12,9 @@
 #include "classinf.h"
 #include "inftexts.h"
 #include "programs.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -52,7 +55,7 @@ int Patch(sim::Pc &pc, DriverVariant variant, sim::RunResult *run = nullptr,
     int result = -1;
     sim::RunResult r = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = PROGRAM_SETUP;
+        ProgramState.Form = &SetupForm;
         ProgramState.Variant = variant;
         result = PatchClassInf();
         if (driverFile)

@@ -6,6 +6,9 @@
 
 #include "cmdline.h"
 #include "programs.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 
 namespace {
@@ -53,7 +56,7 @@ const CommandCase kCases[] = {
 };
 
 struct Flavour {
-    int program;
+    const ProgramForm *program;
     const char *noDriverCaption;
 };
 
@@ -68,7 +71,7 @@ TEST_P(CommandLineTable, ParsesAsBothProgramsDo)
     int result = -1;
     sim::RunResult run = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = f.program;
+        ProgramState.Form = f.program;
         if (StoreCommandLine(c.tail.c_str()))
             result = ParseCommandLine();
         else
@@ -81,7 +84,7 @@ TEST_P(CommandLineTable, ParsesAsBothProgramsDo)
         EXPECT_EQ(result, 1);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(ProgramState.Variant, c.variant);
-        EXPECT_EQ(ProgramState.Preload, f.program == PROGRAM_REMOVE ? c.preload : 0);
+        EXPECT_EQ(ProgramState.Preload, f.program == &RemoveForm ? c.preload : 0);
         break;
     case Refused:
         EXPECT_EQ(result, 0);
@@ -107,10 +110,10 @@ TEST_P(CommandLineTable, ParsesAsBothProgramsDo)
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CommandLineTable,
     ::testing::Combine(::testing::ValuesIn(kCases),
-                       ::testing::Values(Flavour{PROGRAM_SETUP, "SET UP ERROR!"},
-                                         Flavour{PROGRAM_REMOVE, "UNINSTALL ERROR!"})),
+                       ::testing::Values(Flavour{&SetupForm, "SET UP ERROR!"},
+                                         Flavour{&RemoveForm, "UNINSTALL ERROR!"})),
     [](const auto &info) {
-        std::string name = std::string(std::get<1>(info.param).program == PROGRAM_SETUP ? "setup_"
+        std::string name = std::string(std::get<1>(info.param).program == &SetupForm ? "setup_"
                                                                                         : "remove_") +
                            std::get<0>(info.param).name;
         for (char &ch : name)
@@ -122,29 +125,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, VariantTextsOfBothPrograms)
 {
     struct Row {
-        int program;
+        const ProgramForm *program;
         DriverVariant variant;
         const char *title, *notFound, *nothing;
     };
     const Row rows[] = {
-        {PROGRAM_SETUP, K6407, "Orv IDE Driver Setup", "Orv IDE controller not found!", ""},
-        {PROGRAM_SETUP, K6417, "Orv IDE Driver Setup", "Orv IDE controller not found!", ""},
-        {PROGRAM_SETUP, KQNEO, "KQ Neo IDE Driver Setup", "KQ Neo IDE controller not found!", ""},
-        {PROGRAM_REMOVE, K6407, "Orv IDE Driver Uninstall!", "Orv IDE controller not found!",
+        {&SetupForm, K6407, "Orv IDE Driver Setup", "Orv IDE controller not found!", ""},
+        {&SetupForm, K6417, "Orv IDE Driver Setup", "Orv IDE controller not found!", ""},
+        {&SetupForm, KQNEO, "KQ Neo IDE Driver Setup", "KQ Neo IDE controller not found!", ""},
+        {&RemoveForm, K6407, "Orv IDE Driver Uninstall!", "Orv IDE controller not found!",
          "There is no ORV IDE driver to remove!"},
-        {PROGRAM_REMOVE, K6417, "Orv IDE Driver Uninstall!", "Orv IDE controller not found!",
+        {&RemoveForm, K6417, "Orv IDE Driver Uninstall!", "Orv IDE controller not found!",
          "There is no ORV IDE driver to remove!"},
-        {PROGRAM_REMOVE, KQNEO, "KQ Neo IDE Driver Uninstall!", "KQ Neo IDE controller not found!",
+        {&RemoveForm, KQNEO, "KQ Neo IDE Driver Uninstall!", "KQ Neo IDE controller not found!",
          "There is no KQ Neo IDE driver to remove!"},
-        {PROGRAM_REMOVE, 7, "KQ Neo IDE Driver Uninstall!", "KQ Neo IDE controller not found!",
+        {&RemoveForm, 7, "KQ Neo IDE Driver Uninstall!", "KQ Neo IDE controller not found!",
          "There is no KQ Neo IDE driver to remove!"},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(std::to_string(r.program) + "/" + std::to_string(r.variant));
+        SCOPED_TRACE(std::string(r.program == &SetupForm ? "installer" : "remover") + "/" + std::to_string(r.variant));
         sim::Pc pc;
         pc.Invoke([&] {
             ProgramState = ProgramStateData{};
-            ProgramState.Program = r.program;
+            ProgramState.Form = r.program;
             ProgramState.Variant = r.variant;
             SelectVariantTexts();
         });

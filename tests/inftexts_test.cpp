@@ -8,6 +8,9 @@
 
 #include "cmdline.h"
 #include "inftexts.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -91,7 +94,7 @@ TEST_P(VariantRecord, NamesItsDriverFileAndReadsItsOwnVendorInf)
     EXPECT_EQ(w.bytes, FixedTexts(c.variant) + own);
     pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = PROGRAM_SETUP;
+        ProgramState.Form = &SetupForm;
         ProgramState.Variant = c.variant;
         SelectVariantTexts();
         EXPECT_STREQ(ProgramState.DriverFile, c.driverFile);

@@ -16,6 +16,9 @@
 #include "remove.h"
 #include "setup.h"
 #include "programs.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 #include "text.h"
@@ -35,12 +38,12 @@ sim::Value Padded(const std::string &text, size_t size)
     return sim::Binary(text + std::string(size - text.size(), '\0'));
 }
 
-void InProgram(sim::Pc &pc, int program, const std::function<void()> &body,
+void InProgram(sim::Pc &pc, const ProgramForm *program, const std::function<void()> &body,
                sim::RunResult *run = nullptr)
 {
     sim::RunResult r = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = program;
+        ProgramState.Form = program;
         ProgramState.Variant = K6417;
         body();
     });
@@ -93,7 +96,7 @@ TEST(Limits, DriverValueOf128BytesIsReadAnd129AreNot)
         sim::Pc pc;
         pc.SetValue(kHklm + kChild0, "Driver", Padded("hdc\\0001", c.size));
         DeviceSlot slot{};
-        InProgram(pc, PROGRAM_SETUP, [&] { ReadDriverKey(&slot, kChild0.c_str()); });
+        InProgram(pc, &SetupForm, [&] { ReadDriverKey(&slot, kChild0.c_str()); });
         EXPECT_EQ(std::string(slot.DriverKey), c.taken ? kDriverKey : "");
     }
 }
@@ -116,18 +119,18 @@ TEST(Limits, PortDriverAndInfPathBuffersOfEachProgram)
 {
     struct Case {
         const char *name;
-        int program;
+        const ProgramForm *program;
         const char *value;
         size_t size;
         bool taken;
     };
     const Case cases[] = {
-        {"remover: PortDriver of 260 bytes passes the gate", PROGRAM_REMOVE, "PortDriver", 260, true},
-        {"remover: PortDriver of 261 bytes ends the remover", PROGRAM_REMOVE, "PortDriver", 261, false},
-        {"remover: InfPath of 260 bytes", PROGRAM_REMOVE, "InfPath", 260, true},
-        {"remover: InfPath of 261 bytes", PROGRAM_REMOVE, "InfPath", 261, false},
-        {"installer: InfPath of 128 bytes", PROGRAM_SETUP, "InfPath", 128, true},
-        {"installer: InfPath of 129 bytes", PROGRAM_SETUP, "InfPath", 129, false},
+        {"remover: PortDriver of 260 bytes passes the gate", &RemoveForm, "PortDriver", 260, true},
+        {"remover: PortDriver of 261 bytes ends the remover", &RemoveForm, "PortDriver", 261, false},
+        {"remover: InfPath of 260 bytes", &RemoveForm, "InfPath", 260, true},
+        {"remover: InfPath of 261 bytes", &RemoveForm, "InfPath", 261, false},
+        {"installer: InfPath of 128 bytes", &SetupForm, "InfPath", 128, true},
+        {"installer: InfPath of 129 bytes", &SetupForm, "InfPath", 129, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +142,7 @@ TEST(Limits, PortDriverAndInfPathBuffersOfEachProgram)
         InstalledDriverRecord record{};
         CopyText(record.Slots[1].DriverKey, REG_PATH_SIZE, kDriverKey.c_str());
         sim::RunResult run;
-        InProgram(pc, c.program, [&] { FindDriverInf(&record, testsupport::RecordFormOf(c.program)); }, &run);
+        InProgram(pc, c.program, [&] { FindDriverInf(&record); }, &run);
         if (port) {
             EXPECT_EQ(run.exitedViaExitProcess, !c.taken);
             EXPECT_EQ(run.Lines("message-box").size(), c.taken ? 0u : 1u);
@@ -172,7 +175,7 @@ TEST(Limits, DriverCheckJudgesEachPieceOfALongLine)
         sim::Pc pc;
         pc.AddFile("C:\\WINDOWS\\INF\\MSHDC.INF", c.classInf);
         int installed = -1;
-        InProgram(pc, PROGRAM_REMOVE, [&] { installed = IsDriverInstalled(); });
+        InProgram(pc, &RemoveForm, [&] { installed = IsDriverInstalled(); });
         EXPECT_EQ(installed, c.installed);
     }
 }
@@ -223,7 +226,7 @@ TEST(Limits, RemoverDeletesOnlyThroughPathsThatFit)
         pc.SetSystemFolder(system);
         pc.AddFile(system + "\\IOSUBSYS\\k6417.mpd", "DRIVER");
         InstalledDriverRecord record{};
-        InProgram(pc, PROGRAM_REMOVE, [&] { DeleteInstalledDriver(&record, 1); });
+        InProgram(pc, &RemoveForm, [&] { DeleteInstalledDriver(&record, 1); });
         EXPECT_EQ(pc.File(system + "\\IOSUBSYS\\k6417.mpd").has_value(), length == 241);
     }
 }
@@ -238,7 +241,7 @@ TEST(Limits, DriverCheckNeedsAClassInfPathOfAt259Characters)
         pc.SetWindowsFolder(windows);
         pc.AddFile(windows + "\\INF\\MSHDC.INF", std::string("[ORV_HDC]\r\n") + kPrimary);
         int installed = -1;
-        InProgram(pc, PROGRAM_REMOVE, [&] { installed = IsDriverInstalled(); });
+        InProgram(pc, &RemoveForm, [&] { installed = IsDriverInstalled(); });
         EXPECT_EQ(installed, length == 245 ? 1 : 0);
     }
 }

@@ -10,6 +10,9 @@
 
 #include "cmdline.h"
 #include "record.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -20,23 +23,23 @@ const std::string kClass = testsupport::kClassBranch;
 const std::string kChild0 = testsupport::kChild0Branch + "\\PCI&VEN_1E6B&DEV_6417&BUS_00&DEV_05&FUNC_01";
 
 // Run body on the PC as the given program would, with the K6417 texts.
-sim::RunResult InProgram(sim::Pc &pc, int program, const std::function<void()> &body)
+sim::RunResult InProgram(sim::Pc &pc, const ProgramForm *program, const std::function<void()> &body)
 {
     return pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = program;
+        ProgramState.Form = program;
         ProgramState.Variant = K6417;
         SelectVariantTexts();
         body();
     });
 }
 
-InstalledDriverRecord Collect(sim::Pc &pc, int program = PROGRAM_SETUP,
+InstalledDriverRecord Collect(sim::Pc &pc, const ProgramForm *program = &SetupForm,
                               sim::RunResult *result = nullptr)
 {
     InstalledDriverRecord record{};
     sim::RunResult r = InProgram(pc, program,
-                                 [&] { CollectInstalledDriver(&record, 1, testsupport::RecordFormOf(program)); });
+                                 [&] { CollectInstalledDriver(&record, 1); });
     if (result)
         *result = r;
     return record;
@@ -97,7 +100,7 @@ TEST_P(DeviceKeyTable, RecordsTheFirstMatchingSubkey)
 
     DeviceSlot slot{"stale", "stale", 1};
     int result = -1;
-    InProgram(pc, PROGRAM_SETUP, [&] { result = FindDeviceKey(&slot, c.chip, "Enum\\PCI"); });
+    InProgram(pc, &SetupForm, [&] { result = FindDeviceKey(&slot, c.chip, "Enum\\PCI"); });
 
     EXPECT_EQ(std::string(slot.DeviceKey), c.expected);
     EXPECT_EQ(slot.Found, c.expected.empty() ? 0 : 1);
@@ -156,7 +159,7 @@ TEST_P(DriverValueTable, ComposesTheDriverKey)
 
     DeviceSlot slot{"", "stale", 1};
     int result = -1;
-    InProgram(pc, PROGRAM_SETUP, [&] {
+    InProgram(pc, &SetupForm, [&] {
         result = ReadDriverKey(&slot, kChild0.c_str());
     });
 
@@ -266,7 +269,7 @@ TEST_P(InfTable, FindsTheOemInfOfTheChild0000Driver)
 {
     const InfCase &c = GetParam();
     SCOPED_TRACE(c.name);
-    for (int program : {PROGRAM_SETUP, PROGRAM_REMOVE}) {
+    for (const ProgramForm *program : {&SetupForm, &RemoveForm}) {
         sim::Pc pc;
         // Slot 0 points at the same driver key: only CHILD0000 is consulted.
         pc.SetValue(kHklm + "Enum\\PCI\\VEN_1E6B&DEV_6417\\BUS_00&DEV_05&FUNC_01", "Driver",
@@ -281,7 +284,7 @@ TEST_P(InfTable, FindsTheOemInfOfTheChild0000Driver)
 
         InstalledDriverRecord r = Collect(pc, program);
         const std::string expected =
-            program == PROGRAM_REMOVE && c.remover ? *c.remover : c.expected;
+            program == &RemoveForm && c.remover ? *c.remover : c.expected;
         EXPECT_EQ(std::string(r.InfFile), expected) << "program " << program;
     }
 }
@@ -292,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Record, InfTable, ::testing::ValuesIn(InfCases()));
 
 struct GateCase {
     const char *name;
-    int program;
+    const ProgramForm *program;
     std::optional<sim::Value> portDriver;
     bool child;
     bool ends;
@@ -301,16 +304,16 @@ struct GateCase {
 const std::vector<GateCase> &GateCases()
 {
     static const std::vector<GateCase> cases = {
-        {"ours", PROGRAM_REMOVE, sim::Sz("k6417.mpd"), true, false},
-        {"ours in capitals", PROGRAM_REMOVE, sim::Sz("K6417.MPD"), true, false},
-        {"the other chip's", PROGRAM_REMOVE, sim::Sz("k6407.mpd"), true, false},
-        {"the OEM edition's", PROGRAM_REMOVE, sim::Sz("kqide.mpd"), true, false},
-        {"ours, in 200 bytes", PROGRAM_REMOVE,
+        {"ours", &RemoveForm, sim::Sz("k6417.mpd"), true, false},
+        {"ours in capitals", &RemoveForm, sim::Sz("K6417.MPD"), true, false},
+        {"the other chip's", &RemoveForm, sim::Sz("k6407.mpd"), true, false},
+        {"the OEM edition's", &RemoveForm, sim::Sz("kqide.mpd"), true, false},
+        {"ours, in 200 bytes", &RemoveForm,
          sim::Binary(std::string("k6417.mpd\0", 10) + std::string(190, ' ')), true, false},
-        {"missing", PROGRAM_REMOVE, std::nullopt, true, true},
-        {"another driver", PROGRAM_REMOVE, sim::Sz("esdi.mpd"), true, true},
-        {"no CHILD0000 device: no gate", PROGRAM_REMOVE, std::nullopt, false, false},
-        {"the installer has no gate", PROGRAM_SETUP, sim::Sz("esdi.mpd"), true, false},
+        {"missing", &RemoveForm, std::nullopt, true, true},
+        {"another driver", &RemoveForm, sim::Sz("esdi.mpd"), true, true},
+        {"no CHILD0000 device: no gate", &RemoveForm, std::nullopt, false, false},
+        {"the installer has no gate", &SetupForm, sim::Sz("esdi.mpd"), true, false},
     };
     return cases;
 }
@@ -387,7 +390,7 @@ TEST_P(NamesTable, LooksForTheChipsDriverFile)
         pc.AddFile("C:\\WINDOWS\\INF\\OEM3.INF", *c.content);
 
     int named = -1;
-    InProgram(pc, PROGRAM_SETUP, [&] { named = InfNamesDriver("C:\\WINDOWS\\INF\\OEM3.INF", 1); });
+    InProgram(pc, &SetupForm, [&] { named = InfNamesDriver("C:\\WINDOWS\\INF\\OEM3.INF", 1); });
     EXPECT_EQ(named, c.expected);
 }
 
@@ -405,9 +408,9 @@ TEST(Record, DeletesFoundDeviceKeysWithTheirDriverKeys)
     pc.AddKey(kHklm + kClass + "\\hdc\\0003");
     pc.AddKey(kHklm + "Enum\\PCI\\VEN_8086&DEV_7111");
 
-    InProgram(pc, PROGRAM_SETUP, [&] {
+    InProgram(pc, &SetupForm, [&] {
         InstalledDriverRecord r;
-        CollectInstalledDriver(&r, 1, &SetupRecordForm);
+        CollectInstalledDriver(&r, 1);
         DeleteDeviceKeys(&r);
     });
 

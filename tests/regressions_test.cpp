@@ -5,6 +5,9 @@
 #include <string>
 
 #include "record.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 #include "stale.h"
@@ -29,8 +32,8 @@ TEST(Regressions, DriverValueOfBackslashesNamesNoDriverKey)
         InstalledDriverRecord record{};
         pc.Invoke([&] {
             ProgramState = ProgramStateData{};
-            ProgramState.Program = PROGRAM_SETUP;
-            CollectInstalledDriver(&record, 1, &SetupRecordForm);
+            ProgramState.Form = &SetupForm;
+            CollectInstalledDriver(&record, 1);
             DeleteDeviceKeys(&record);
         });
         EXPECT_STREQ(record.Slots[1].DriverKey, "");

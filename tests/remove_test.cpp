@@ -11,6 +11,9 @@
 #include "record.h"
 #include "remove.h"
 #include "programs.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -138,7 +141,7 @@ TEST_P(RemovalTable, DeletesTheDriversFilesAndKeys)
 
     int result = -1;
     sim::RunResult run = pc.Invoke([&] {
-        ProgramState.Program = PROGRAM_REMOVE;
+        ProgramState.Form = &RemoveForm;
         ProgramState.Variant = c.variant;
         ProgramState.Preload = c.preload;
         SelectVariantTexts();

@@ -8,6 +8,9 @@
 
 #include "cmdline.h"
 #include "programs.h"
+#include "program.h"
+#include "remove.h"
+#include "setup.h"
 #include "sim.h"
 #include "stale.h"
 #include "testsupport.h"
@@ -56,7 +59,7 @@ int RemoveStale(sim::Pc &pc, sim::RunResult *run = nullptr)
     int result = -1;
     sim::RunResult r = pc.Invoke([&] {
         ProgramState = ProgramStateData{};
-        ProgramState.Program = PROGRAM_SETUP;
+        ProgramState.Form = &SetupForm;
         ProgramState.Variant = K6417;
         SelectVariantTexts();
         result = RemoveStaleDriver();

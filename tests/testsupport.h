@@ -10,9 +10,11 @@
 #include <string>
 
 #include "layout.h"
+#include "program.h"
 #include "record.h"
 #include "remove.h"
 #include "sim.h"
+#include "setup.h"
 #include "stale.h"
 
 namespace testsupport {
@@ -98,12 +100,6 @@ inline std::string Crlf(const std::string &text)
         out += c;
     }
     return out;
-}
-
-// The form of the installed-driver record a program reads it in.
-inline const RecordForm *RecordFormOf(int program)
-{
-    return program == PROGRAM_REMOVE ? &RemoveRecordForm : &SetupRecordForm;
 }
 
 } // namespace testsupport
