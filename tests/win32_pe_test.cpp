@@ -27,27 +27,20 @@ std::string Upper(std::string text)
     return text;
 }
 
-// Every function the programs may import, by DLL (names in capitals). All
-// of them are exported by the first release of Windows 95; a call that is
-// newer must not be imported, or the program does not start there. A new
-// platform call joins this list only after checking that.
+// Every function the programs may import, by DLL (names in capitals): the
+// functions of the Win32 surface that the first release of Windows 95
+// exports. A call that is newer must not be imported, or the program does
+// not start there.
 const std::map<std::string, std::set<std::string>> &Windows95Exports()
 {
-    static const std::map<std::string, std::set<std::string>> exports = {
-        {"KERNEL32.DLL",
-         {"CloseHandle", "CopyFileA", "CreateFileA", "DeleteFileA", "ExitProcess",
-          "FreeLibrary", "GetCommandLineA", "GetCurrentDirectoryA", "GetCurrentProcess",
-          "GetFileAttributesA", "GetLastError", "GetModuleHandleA", "GetProcAddress",
-          "GetSystemDirectoryA", "GetVersion", "GetWindowsDirectoryA", "LoadLibraryA", "MoveFileA", "OpenFile",
-          "OutputDebugStringA", "ReadFile", "SetFileAttributesA", "Sleep", "WriteFile", "_lclose",
-          "lstrcatA", "lstrcmpA", "lstrcmpiA", "lstrcpyA", "lstrlenA"}},
-        {"USER32.DLL",
-         {"CheckRadioButton", "DialogBoxParamA", "EndDialog", "ExitWindowsEx", "MessageBoxA",
-          "wsprintfA"}},
-        {"ADVAPI32.DLL",
-         {"AdjustTokenPrivileges", "LookupPrivilegeValueA", "OpenProcessToken", "RegCloseKey",
-          "RegDeleteKeyA", "RegEnumKeyExA", "RegOpenKeyExA", "RegQueryValueExA"}},
-    };
+    static const std::map<std::string, std::set<std::string>> exports = [] {
+        std::map<std::string, std::set<std::string>> e;
+#define WIN32_FUNCTION(dll, name, bytes, windows95)                                                    \
+    if (windows95)                                                                                      \
+        e[#dll ".DLL"].insert(#name);
+#include "win32surface.h"
+        return e;
+    }();
     return exports;
 }
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ports.h"
+#include "inout.h"
 
 namespace emu {
 

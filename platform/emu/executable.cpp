@@ -10,7 +10,7 @@
 #include "guest.h"
 #include "hex.h"
 #include "imports.h"
-#include "layout.h"
+#include "memorymap.h"
 #include "machine.h"
 #include "process.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "imports.h"
-#include "layout.h"
+#include "memorymap.h"
 #include "machine.h"
 
 namespace emu {

@@ -7,7 +7,7 @@
 #include "call.h"
 #include "hex.h"
 #include "imports.h"
-#include "layout.h"
+#include "memorymap.h"
 #include "machine.h"
 
 namespace emu {

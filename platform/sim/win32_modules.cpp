@@ -10,7 +10,7 @@
 // system's DLLs can't be run by the simulated PC and fails to load as a
 // bad image.
 #include "machine.h"
-#include "sysdlls.h"
+#include "win32_sysdlls.h"
 
 using namespace sim;
 

@@ -1,7 +1,7 @@
 // win32_ntdll.cpp - NTDLL's own version numbers, which a compatibility mode
 // leaves alone: the kernel's, Windows XP's 5.1 build 2600 (a free build).
 #include "machine.h"
-#include "sysdlls.h"
+#include "win32_sysdlls.h"
 
 using namespace sim;
 

@@ -2,7 +2,7 @@
 // it: the PCI functions of the simulated PC (every bus), each with its
 // hardware IDs, bus number and address.
 #include "machine.h"
-#include "sysdlls.h"
+#include "win32_sysdlls.h"
 
 #include <cstdio>
 #include <cstring>

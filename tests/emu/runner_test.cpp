@@ -9,7 +9,9 @@
 #include <regex>
 #include <sstream>
 
+#include "ascii.h"
 #include "hex.h"
+#include "imports.h"
 #include "loadable.h"
 #include "realexe.h"
 #include "testsupport.h"
@@ -300,6 +302,31 @@ TEST(Runner, WhatCannotBeLoadedIsALoadErrorNamingIt)
             EXPECT_EQ(e.message, c.message);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every function of the Win32 surface has its thunk in the runner: a
+// Windows 95 function a program may import by its DLL in any case, an NT
+// function only through GetProcAddress.
+TEST(Runner, BindsEveryFunctionOfTheWin32Surface)
+{
+    ASSERT_NO_THROW(emu::Functions());
+    size_t rows = 0;
+#define WIN32_FUNCTION(dll, name, bytes, windows95)                                                    \
+    {                                                                                                   \
+        rows++;                                                                                         \
+        const emu::Function *f = emu::ImportNamed(sim::Lower(#dll ".dll"), #name);                      \
+        EXPECT_EQ(f != nullptr, bool(windows95)) << #dll " " #name;                                     \
+        if (f)                                                                                          \
+            EXPECT_EQ(f->argBytes, uint32_t(bytes)) << #name;                                           \
+    }
+#include "win32surface.h"
+    EXPECT_EQ(emu::Functions().size(), rows);
+    EXPECT_FALSE(emu::ImportableDll("NTDLL.DLL"));
+    EXPECT_FALSE(emu::ImportableDll("SETUPAPI.DLL"));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// sysdlls.cpp - the functions of NTDLL and SETUPAPI, which a program
+// thunks_ntdll_setupapi.cpp - the functions of NTDLL and SETUPAPI, which a program
 // reaches through GetProcAddress: the kernel's version numbers and the
 // Setup API's list of PCI devices.
 #include <cstring>
 
 #include "call.h"
 #include "imports.h"
-#include "sysdlls.h"
+#include "win32_sysdlls.h"
 
 namespace emu {
 
@@ -87,25 +87,16 @@ uint32_t DeviceProperty(Call &c)
                                                       required.get()));
 }
 
-template <typename F>
-const void *Address(F *f)
-{
-    return reinterpret_cast<const void *>(f);
-}
-
 } // namespace
 
-std::vector<Function> SystemDllFunctions()
+std::vector<Thunk> NtThunks()
 {
     return {
-        {"NTDLL.DLL", "RtlGetNtVersionNumbers", 12, NtVersion, Address(RtlGetNtVersionNumbers)},
-        {"SETUPAPI.DLL", "SetupDiGetClassDevsA", 16, ClassDevices, Address(SetupDiGetClassDevsA)},
-        {"SETUPAPI.DLL", "SetupDiEnumDeviceInfo", 12, EnumDevice, Address(SetupDiEnumDeviceInfo)},
-        {"SETUPAPI.DLL", "SetupDiGetDeviceRegistryPropertyA", 28, DeviceProperty,
-         Address(SetupDiGetDeviceRegistryPropertyA)},
-        {"SETUPAPI.DLL", "SetupDiDestroyDeviceInfoList", 4,
-         [](Call &c) { return uint32_t(SetupDiDestroyDeviceInfoList(c.Handle(0))); },
-         Address(SetupDiDestroyDeviceInfoList)},
+        {"RtlGetNtVersionNumbers", NtVersion},
+        {"SetupDiGetClassDevsA", ClassDevices},
+        {"SetupDiEnumDeviceInfo", EnumDevice},
+        {"SetupDiGetDeviceRegistryPropertyA", DeviceProperty},
+        {"SetupDiDestroyDeviceInfoList", [](Call &c) { return uint32_t(SetupDiDestroyDeviceInfoList(c.Handle(0))); }},
     };
 }
 

@@ -1,5 +1,5 @@
-// ports.cpp - see ports.h.
-#include "ports.h"
+// inout.cpp - see inout.h.
+#include "inout.h"
 
 #include "machine.h"
 

@@ -1,4 +1,4 @@
-// ports.cpp - the port instructions and the PCI configuration space
+// pcispace.cpp - the port instructions and the PCI configuration space
 // behind them (mechanism #1: the address port 0xCF8, the data port 0xCFC).
 //
 // Windows 95/98 let a user-mode program execute them; an NT kernel answers

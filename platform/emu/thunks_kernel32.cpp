@@ -71,52 +71,51 @@ uint32_t WriteToFile(Call &c)
 
 } // namespace
 
-std::vector<Function> Kernel32Functions()
+std::vector<Thunk> Kernel32Thunks()
 {
-    const char *k = "KERNEL32.DLL";
     return {
-        {k, "CloseHandle", 4, [](Call &c) { return Bool(CloseHandle(c.Handle(0))); }},
-        {k, "CopyFileA", 12, [](Call &c) { return Bool(CopyFileA(c.Text(0), c.Text(1), c.Int(2))); }},
-        {k, "CreateFileA", 28,
+        {"CloseHandle", [](Call &c) { return Bool(CloseHandle(c.Handle(0))); }},
+        {"CopyFileA", [](Call &c) { return Bool(CopyFileA(c.Text(0), c.Text(1), c.Int(2))); }},
+        {"CreateFileA",
          [](Call &c) {
              return ToProgram(CreateFileA(c.Text(0), c.Arg(1), c.Arg(2),
                                           const_cast<char *>(c.Input(3, kSecurityAttributesSize)), c.Arg(4),
                                           c.Arg(5), c.Handle(6)));
          }},
-        {k, "DeleteFileA", 4, [](Call &c) { return Bool(DeleteFileA(c.Text(0))); }},
-        {k, "ExitProcess", 4, [](Call &c) -> uint32_t { ExitProcess(c.Arg(0)); }},
-        {k, "FreeLibrary", 4, [](Call &c) { return Bool(FreeLibrary(c.Module(0))); }},
-        {k, "GetCommandLineA", 0, CommandLine},
-        {k, "GetCurrentDirectoryA", 8,
+        {"DeleteFileA", [](Call &c) { return Bool(DeleteFileA(c.Text(0))); }},
+        {"ExitProcess", [](Call &c) -> uint32_t { ExitProcess(c.Arg(0)); }},
+        {"FreeLibrary", [](Call &c) { return Bool(FreeLibrary(c.Module(0))); }},
+        {"GetCommandLineA", CommandLine},
+        {"GetCurrentDirectoryA",
          [](Call &c) { return uint32_t(GetCurrentDirectoryA(c.Arg(0), c.Buffer(1, c.Arg(0)))); }},
-        {k, "GetCurrentProcess", 0, [](Call &) { return ToProgram(GetCurrentProcess()); }},
-        {k, "GetFileAttributesA", 4, [](Call &c) { return uint32_t(GetFileAttributesA(c.Text(0))); }},
-        {k, "GetLastError", 0, [](Call &) { return uint32_t(GetLastError()); }},
-        {k, "GetModuleHandleA", 4, [](Call &c) { return ToProgram(GetModuleHandleA(c.Text(0))); }},
-        {k, "GetProcAddress", 8, ProcAddress},
-        {k, "GetSystemDirectoryA", 8,
+        {"GetCurrentProcess", [](Call &) { return ToProgram(GetCurrentProcess()); }},
+        {"GetFileAttributesA", [](Call &c) { return uint32_t(GetFileAttributesA(c.Text(0))); }},
+        {"GetLastError", [](Call &) { return uint32_t(GetLastError()); }},
+        {"GetModuleHandleA", [](Call &c) { return ToProgram(GetModuleHandleA(c.Text(0))); }},
+        {"GetProcAddress", ProcAddress},
+        {"GetSystemDirectoryA",
          [](Call &c) { return uint32_t(GetSystemDirectoryA(c.Buffer(0, c.Arg(1)), c.Arg(1))); }},
-        {k, "GetVersion", 0, [](Call &) { return uint32_t(GetVersion()); }},
-        {k, "GetWindowsDirectoryA", 8,
+        {"GetVersion", [](Call &) { return uint32_t(GetVersion()); }},
+        {"GetWindowsDirectoryA",
          [](Call &c) { return uint32_t(GetWindowsDirectoryA(c.Buffer(0, c.Arg(1)), c.Arg(1))); }},
-        {k, "LoadLibraryA", 4, [](Call &c) { return ToProgram(LoadLibraryA(c.Text(0))); }},
-        {k, "MoveFileA", 8, [](Call &c) { return Bool(MoveFileA(c.Text(0), c.Text(1))); }},
-        {k, "OpenFile", 12,
+        {"LoadLibraryA", [](Call &c) { return ToProgram(LoadLibraryA(c.Text(0))); }},
+        {"MoveFileA", [](Call &c) { return Bool(MoveFileA(c.Text(0), c.Text(1))); }},
+        {"OpenFile",
          [](Call &c) {
              InOut<OFSTRUCT> reopen(c, 1);
              return uint32_t(OpenFile(c.Text(0), reopen.get(), c.Arg(2)));
          }},
-        {k, "OutputDebugStringA", 4, [](Call &c) { return OutputDebugStringA(c.Text(0)), 0u; }},
-        {k, "ReadFile", 20, ReadFromFile},
-        {k, "SetFileAttributesA", 8, [](Call &c) { return Bool(SetFileAttributesA(c.Text(0), c.Arg(1))); }},
-        {k, "Sleep", 4, [](Call &c) { return Sleep(c.Arg(0)), 0u; }},
-        {k, "WriteFile", 20, WriteToFile},
-        {k, "_lclose", 4, [](Call &c) { return uint32_t(_lclose(c.Int(0))); }},
-        {k, "lstrcatA", 8, AppendString},
-        {k, "lstrcmpA", 8, [](Call &c) { return uint32_t(lstrcmpA(c.Text(0), c.Text(1))); }},
-        {k, "lstrcmpiA", 8, [](Call &c) { return uint32_t(lstrcmpiA(c.Text(0), c.Text(1))); }},
-        {k, "lstrcpyA", 8, CopyString},
-        {k, "lstrlenA", 4, [](Call &c) { return uint32_t(lstrlenA(c.Text(0))); }},
+        {"OutputDebugStringA", [](Call &c) { return OutputDebugStringA(c.Text(0)), 0u; }},
+        {"ReadFile", ReadFromFile},
+        {"SetFileAttributesA", [](Call &c) { return Bool(SetFileAttributesA(c.Text(0), c.Arg(1))); }},
+        {"Sleep", [](Call &c) { return Sleep(c.Arg(0)), 0u; }},
+        {"WriteFile", WriteToFile},
+        {"_lclose", [](Call &c) { return uint32_t(_lclose(c.Int(0))); }},
+        {"lstrcatA", AppendString},
+        {"lstrcmpA", [](Call &c) { return uint32_t(lstrcmpA(c.Text(0), c.Text(1))); }},
+        {"lstrcmpiA", [](Call &c) { return uint32_t(lstrcmpiA(c.Text(0), c.Text(1))); }},
+        {"lstrcpyA", CopyString},
+        {"lstrlenA", [](Call &c) { return uint32_t(lstrlenA(c.Text(0))); }},
     };
 }
 

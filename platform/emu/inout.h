@@ -1,7 +1,7 @@
-// ports.h - the program's IN and OUT instructions on the simulated PC.
+// inout.h - the program's IN and OUT instructions on the simulated PC.
 //
 // A dword access goes to the simulated PC's port instructions
-// (WritePort32 and ReadPort32 of platform/sim/ports.cpp): the PCI
+// (WritePort32 and ReadPort32 of platform/sim/pcispace.cpp): the PCI
 // configuration space on Windows 95/98, a privileged-instruction crash on
 // an NT kernel. The PC has nothing behind byte and word accesses: Windows
 // 95/98 let them through (a read answers all ones), an NT kernel faults on

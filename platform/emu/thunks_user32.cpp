@@ -120,18 +120,17 @@ uint32_t FormatText(Call &c)
 
 } // namespace
 
-std::vector<Function> User32Functions()
+std::vector<Thunk> User32Thunks()
 {
-    const char *u = "USER32.DLL";
     return {
-        {u, "CheckRadioButton", 16,
+        {"CheckRadioButton",
          [](Call &c) { return uint32_t(CheckRadioButton(c.Window(0), c.Int(1), c.Int(2), c.Int(3))); }},
-        {u, "DialogBoxParamA", 20, DialogBox},
-        {u, "EndDialog", 8, [](Call &c) { return uint32_t(EndDialog(c.Window(0), INT_PTR(c.Int(1)))); }},
-        {u, "ExitWindowsEx", 8, [](Call &c) { return uint32_t(ExitWindowsEx(c.Arg(0), c.Arg(1))); }},
-        {u, "MessageBoxA", 16,
+        {"DialogBoxParamA", DialogBox},
+        {"EndDialog", [](Call &c) { return uint32_t(EndDialog(c.Window(0), INT_PTR(c.Int(1)))); }},
+        {"ExitWindowsEx", [](Call &c) { return uint32_t(ExitWindowsEx(c.Arg(0), c.Arg(1))); }},
+        {"MessageBoxA",
          [](Call &c) { return uint32_t(MessageBoxA(c.Window(0), c.Text(1), c.Text(2), c.Arg(3))); }},
-        {u, "wsprintfA", 0, FormatText}, // cdecl: the caller pops
+        {"wsprintfA", FormatText}, // cdecl: the caller pops
     };
 }
 

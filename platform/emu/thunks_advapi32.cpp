@@ -73,18 +73,17 @@ uint32_t AdjustPrivileges(Call &c)
 
 } // namespace
 
-std::vector<Function> Advapi32Functions()
+std::vector<Thunk> Advapi32Thunks()
 {
-    const char *a = "ADVAPI32.DLL";
     return {
-        {a, "AdjustTokenPrivileges", 24, AdjustPrivileges},
-        {a, "LookupPrivilegeValueA", 12, LookupPrivilege},
-        {a, "OpenProcessToken", 12, OpenToken},
-        {a, "RegCloseKey", 4, [](Call &c) { return uint32_t(RegCloseKey(c.Key(0))); }},
-        {a, "RegDeleteKeyA", 8, [](Call &c) { return uint32_t(RegDeleteKeyA(c.Key(0), c.Text(1))); }},
-        {a, "RegEnumKeyExA", 32, EnumKey},
-        {a, "RegOpenKeyExA", 20, OpenKey},
-        {a, "RegQueryValueExA", 24, QueryValue},
+        {"AdjustTokenPrivileges", AdjustPrivileges},
+        {"LookupPrivilegeValueA", LookupPrivilege},
+        {"OpenProcessToken", OpenToken},
+        {"RegCloseKey", [](Call &c) { return uint32_t(RegCloseKey(c.Key(0))); }},
+        {"RegDeleteKeyA", [](Call &c) { return uint32_t(RegDeleteKeyA(c.Key(0), c.Text(1))); }},
+        {"RegEnumKeyExA", EnumKey},
+        {"RegOpenKeyExA", OpenKey},
+        {"RegQueryValueExA", QueryValue},
     };
 }
 

@@ -1,4 +1,4 @@
-// sysdlls.h - the functions of the system DLLs that the programs reach only
+// win32_sysdlls.h - the functions of the system DLLs that the programs reach only
 // through LoadLibraryA and GetProcAddress: NTDLL's true version numbers
 // and the Setup API's device list. The simulated PC implements them with
 // their Win32 signatures; GetProcAddress hands them out.

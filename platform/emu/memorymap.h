@@ -1,4 +1,4 @@
-// layout.h - where the runner puts things in the program's address space.
+// memorymap.h - where the runner puts things in the program's address space.
 //
 //   0x00000000  64 KiB left unmapped: a NULL pointer faults
 //   image base  the image, section by section (0x00400000 for ours)
