@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "ascii.h"
 #include "guest.h"
 #include "hex.h"
 #include "imports.h"
@@ -89,10 +90,7 @@ std::string ProgramName(const std::string &path)
 {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
     if (name.size() > 4) {
-        std::string ext = name.substr(name.size() - 4);
-        for (char &c : ext)
-            c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (ext == ".exe")
+        if (sim::EqualNoCase(name.substr(name.size() - 4), ".exe"))
             name.resize(name.size() - 4);
     }
     return name;

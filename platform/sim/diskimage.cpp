@@ -3,6 +3,8 @@
 // and removed again.
 #include "diskimage.h"
 
+#include "ascii.h"
+
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -151,12 +153,6 @@ void Collect(const fs::path &dir, const std::string &prefix, std::vector<ImageEn
     }
 }
 
-std::string Lowered(std::string s)
-{
-    for (char &c : s)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return s;
-}
 
 // The FAT attributes of every file on a floppy image, by lower-cased path:
 // mattrib lists each as its letters (A, S, H, R) before "::/PATH".
@@ -175,7 +171,7 @@ std::map<std::string, uint32_t> FloppyAttributes(const std::string &file)
         a |= letters.find('H') != std::string::npos ? 0x02u : 0;
         a |= letters.find('S') != std::string::npos ? 0x04u : 0;
         a |= letters.find('A') != std::string::npos ? 0x20u : 0;
-        attributes[Lowered(line.substr(at + 3))] = a;
+        attributes[Lower(line.substr(at + 3))] = a;
     }
     return attributes;
 }
@@ -189,7 +185,7 @@ std::vector<ImageEntry> ReadFloppy(const std::string &file, const ScratchFolder 
     Collect(scratch.path(), "", entries);
     std::map<std::string, uint32_t> attributes = FloppyAttributes(file);
     for (ImageEntry &e : entries) {
-        auto it = attributes.find(Lowered(e.path));
+        auto it = attributes.find(Lower(e.path));
         if (!e.folder && it != attributes.end())
             e.attributes = it->second;
     }
@@ -222,7 +218,7 @@ std::vector<ImageEntry> ReadDiskImage(const std::string &file, ImageKind kind)
 
 bool ImageKindOfName(const std::string &fileName, ImageKind &kind)
 {
-    std::string name = Lowered(fileName);
+    std::string name = Lower(fileName);
     auto endsWith = [&](const char *suffix) {
         std::string s(suffix);
         return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;

@@ -161,11 +161,10 @@ int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2)
     int r = CompareMissing(lpString1, lpString2, &done);
     if (done)
         return r;
-    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : int(c); };
     const unsigned char *a = reinterpret_cast<const unsigned char *>(lpString1);
     const unsigned char *b = reinterpret_cast<const unsigned char *>(lpString2);
     for (;; a++, b++) {
-        int d = fold(*a) - fold(*b);
+        int d = (unsigned char)LowerChar(char(*a)) - (unsigned char)LowerChar(char(*b));
         if (d)
             return d < 0 ? -1 : 1;
         if (!*a)

@@ -51,14 +51,6 @@ const std::vector<SystemDll> &SystemDlls()
     return dlls;
 }
 
-std::string Upper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
 // The file name of a module name or path, upper case, ".DLL" added when it
 // has no extension.
 std::string BaseName(const std::string &name)
