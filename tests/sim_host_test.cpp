@@ -100,7 +100,7 @@ TEST_F(MachineFolder, TheProgramsChangesAreWrittenBack)
 {
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes", "/D:K6417"}), 0);
     EXPECT_NE(out_.find("exit code=0\n"), std::string::npos);
-    EXPECT_NE(out_.find("change created file C:\\WINDOWS\\SYSTEM\\iosubsys\\idevsd.vxd\n"), std::string::npos);
+    EXPECT_NE(out_.find("change created file C:\\WINDOWS\\SYSTEM\\IOSUBSYS\\idevsd.vxd\n"), std::string::npos);
     EXPECT_EQ(Read(dir_ / "drive_c/WINDOWS/SYSTEM/IOSUBSYS/idevsd.vxd"), Read(kSample / "drive_a/idevsd.vxd"));
 
     // What the folder now holds is what the PC held at the end.

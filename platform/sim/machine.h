@@ -53,7 +53,6 @@ struct FsNode {
     std::shared_ptr<std::string> data;            // a file's bytes
     std::vector<std::unique_ptr<FsNode>> children; // a folder's entries
     FsNode *parent = nullptr;
-    std::string createdAs; // for a file made during a run: the path the program wrote
     DWORD attributes = 0;  // a file's FILE_ATTRIBUTE_* bits (READONLY, ARCHIVE, ...)
 
     bool ReadOnly() const { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }

@@ -98,16 +98,6 @@ void Pc::Impl::BeginRun(const Program *p)
     tokenHandles.clear();
     tokenAccess.clear();
     shutdownPrivilege = false;
-    for (auto &d : drives) {
-        std::vector<FsNode *> stack{d.second.get()};
-        while (!stack.empty()) {
-            FsNode *n = stack.back();
-            stack.pop_back();
-            n->createdAs.clear();
-            for (auto &c : n->children)
-                stack.push_back(c.get());
-        }
-    }
     fileJournal.clear();
     journalOpen = true;
     registry.OpenJournal();
@@ -459,7 +449,9 @@ void Pc::ResetPortCounts()
 namespace {
 
 // The file change lines: each file the journal holds, by its path ignoring
-// case, compared with what is there now.
+// case, compared with what is there now. A line names the file as Windows
+// shows it: each folder as it is stored, whatever case the program wrote
+// it in, and the file by its own name (a new one as the program named it).
 void FileChanges(Pc::Impl &impl, RunResult &r)
 {
     for (auto &entry : impl.fileJournal) {
@@ -473,7 +465,7 @@ void FileChanges(Pc::Impl &impl, RunResult &r)
             c.path = before.path;
         } else if (!before.existed && now) {
             c.kind = FileChange::Created;
-            c.path = now->createdAs.empty() ? now->Path() : now->createdAs;
+            c.path = now->Path(); // its folders as stored, its name as the program wrote it
         } else if (now && (now->data->size() != before.size || Hash(*now->data) != before.hash)) {
             c.kind = FileChange::Modified;
             c.path = now->Path();
