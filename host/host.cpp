@@ -175,7 +175,8 @@ int Main(const Program &program, const std::vector<std::string> &args, std::ostr
         err << program.name << ": " << u.message << "\n" << usage << "\n";
         return 2;
     } catch (const MachineError &e) {
-        err << program.name << ": " << e.message << "\n";
+        // The GNU form: "program:FILE:LINE: message" for an error in a file.
+        err << program.name << (e.file.empty() ? ": " : ":") << Located(e) << "\n";
         return 2;
     } catch (const fs::filesystem_error &e) {
         err << program.name << ": " << e.what() << "\n";

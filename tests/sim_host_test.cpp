@@ -152,26 +152,31 @@ TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
     struct Row {
         const char *what;
         std::vector<std::string> args;
-        std::string registry; // replaces registry.reg when not empty
-        const char *message;  // part of the message on stderr
+        const char *file;     // a file of the folder to write first ("" for none)
+        std::string bytes;    // what it holds
+        std::string message;  // part of the message on stderr
     };
     const std::string d = dir_.string();
     const Row rows[] = {
-        {"unknown answer", {"--machine", d, "--answers", "yes,maybe", "/D:K6417"}, "", "unknown answer \"maybe\""},
-        {"answer the box does not offer", {"--machine", d, "--answers", "ok", "/D:K6417"}, "", "does not fit"},
-        {"malformed registry line", {"--machine", d, "/D:K6417"}, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Enum]\r\nbroken\r\n",
-         "registry.reg line 4"},
-        {"missing folder", {"--machine", d + "-missing", "/D:K6417"}, "", "not found"},
-        {"unknown option", {"--machine", d, "--frobnicate", "/D:K6417"}, "", "unknown option --frobnicate"},
+        {"unknown answer", {"--machine", d, "--answers", "yes,maybe", "/D:K6417"}, "", "", "unknown answer \"maybe\""},
+        {"answer the box does not offer", {"--machine", d, "--answers", "ok", "/D:K6417"}, "", "", "does not fit"},
+        {"malformed registry line: the GNU form, program:FILE:LINE: message",
+         {"--machine", d, "/D:K6417"}, "registry.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Enum]\r\nbroken\r\n",
+         "idesetup:" + d + "/registry.reg:4: expected a [section]"},
+        {"malformed machine.ini line", {"--machine", d, "/D:K6417"}, "machine.ini", "[windows]\r\n[wndows]\r\n",
+         "idesetup:" + d + "/machine.ini:2: unknown section [wndows]"},
+        {"missing folder", {"--machine", d + "-missing", "/D:K6417"}, "", "", "not found"},
+        {"unknown option", {"--machine", d, "--frobnicate", "/D:K6417"}, "", "", "unknown option --frobnicate"},
     };
     for (const Row &r : rows) {
-        if (!r.registry.empty())
-            Write(dir_ / "registry.reg", r.registry);
+        if (*r.file)
+            Write(dir_ / r.file, r.bytes);
         const auto before = Tree(dir_);
         EXPECT_EQ(Host(r.args), 2) << r.what;
         EXPECT_NE(err_.find(r.message), std::string::npos) << r.what << ": " << err_;
         EXPECT_EQ(Tree(dir_), before) << r.what;
         Write(dir_ / "registry.reg", Read(kSample / "registry.reg"));
+        Write(dir_ / "machine.ini", Read(kSample / "machine.ini"));
     }
 }
 

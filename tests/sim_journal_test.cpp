@@ -222,7 +222,7 @@ TEST(SimJournal, RegistryTextSplitAnywhereLoadsTheSame)
             reader.Finish();
             ADD_FAILURE() << "no error, cut at " << cut;
         } catch (const sim::MachineError &e) {
-            EXPECT_EQ(e.message.rfind("registry.reg line 3: bad hex data", 0), 0u) << e.message;
+            EXPECT_EQ(sim::Located(e).rfind("line 3: bad hex data", 0), 0u) << sim::Located(e);
         }
     }
     // And from a stream, in blocks larger than the text and smaller.

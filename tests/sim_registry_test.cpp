@@ -316,8 +316,7 @@ TEST(SimRegistry, MalformedLinesNameTheirLine) {
             r.Load(c.text);
             ADD_FAILURE() << c.what << ": loaded";
         } catch (const sim::MachineError &e) {
-            std::string prefix = "registry.reg line " + std::to_string(c.line) + ": ";
-            EXPECT_EQ(e.message.compare(0, prefix.size(), prefix), 0) << c.what << ": " << e.message;
+            EXPECT_EQ(e.line, c.line) << c.what << ": " << e.message;
             EXPECT_NE(e.message.find(c.says), std::string::npos) << c.what << ": " << e.message;
         }
     }

@@ -165,6 +165,14 @@ std::string Quote(const std::string &text)
 
 std::string Quote(const char *text) { return text ? Quote(std::string(text)) : "null"; }
 
+std::string Located(const MachineError &e)
+{
+    std::string where = e.file;
+    if (e.line > 0)
+        where += (where.empty() ? "line " : ":") + std::to_string(e.line);
+    return where.empty() ? e.message : where + ": " + e.message;
+}
+
 std::string RunResult::Transcript() const
 {
     std::string t;

@@ -27,7 +27,7 @@ constexpr size_t kBlock = 64 * 1024;
 
 [[noreturn]] void Malformed(int line, const std::string &what)
 {
-    throw MachineError{"registry.reg line " + std::to_string(line) + ": " + what};
+    throw MachineError{what, "", line};
 }
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }

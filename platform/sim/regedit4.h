@@ -8,9 +8,9 @@
 // trailing backslash continues a line (not a comment or a section header),
 // leading blanks of the continuation ignored; ';' comments and blank lines
 // are skipped; [-ROOT\path] deletes a tree. A section creates its key and
-// missing parents. CR LF or LF line ends. A malformed line throws
-// MachineError("registry.reg line N: ..."), N being the first line of a
-// continued one.
+// missing parents. CR LF or LF line ends. A malformed line throws a
+// MachineError with its line number (the first line of a continued one);
+// the caller names the file.
 //
 // Written: "REGEDIT4", a blank line, then every key as a section (empty
 // keys too), depth first in enumeration order, values in their order, CR LF

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -91,10 +92,20 @@ struct RunResult {
 };
 
 // An error in the machine's description or in the answers: a usage or
-// machine error, which the host programs report with exit status 2.
+// machine error, which the host programs report with exit status 2. One
+// inside a file names the file and the line, so that it can be told in
+// the GNU form "FILE:LINE: message".
 struct MachineError {
-    std::string message;
+    MachineError(std::string what, std::string inFile = {}, int atLine = 0)
+        : message(std::move(what)), file(std::move(inFile)), line(atLine)
+    {
+    }
+    std::string message; // what is wrong
+    std::string file;    // the file it is in; "" for none (or a text given in memory)
+    int line = 0;        // its line in that text, from 1; 0 for the text as a whole
 };
+// "FILE:LINE: message", "FILE: message", "line LINE: message" or the message.
+std::string Located(const MachineError &e);
 
 // A call to make fail. The call named `call` (the Win32 name, for example
 // "CopyFileA", "RegDeleteKeyA", "ExitWindowsEx") fails on its nth call
@@ -129,11 +140,11 @@ public:
     bool ReadOnly(const std::string &path) const;
     void AddKey(const std::string &path);            // with missing parents
     void SetValue(const std::string &keyPath, const std::string &name, const Value &v); // key created; "" is the default value
-    void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line number
+    void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line
     void AddPciDevice(int bus, int device, int function, uint16_t vendor, uint16_t deviceId);
 
     // Load a machine folder (machine.ini, registry.reg, drive_<letter>/);
-    // throws MachineError. Save writes the PC back into such a folder:
+    // throws MachineError (naming the file and line of a malformed one). Save writes the PC back into such a folder:
     // changed, created and deleted files, and registry.reg when the
     // registry changed (or the folder had one).
     void LoadFolder(const std::string &dir);
