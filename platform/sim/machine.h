@@ -170,8 +170,8 @@ struct Pc::Impl {
 
     // The next scripted answer, if any is left.
     std::optional<Answer> TakeAnswer();
-    // Add a transcript event.
-    void Record(const std::string &kind, const std::string &line);
+    // Add a transcript event; the caller may fill in the rest of it.
+    Event &Record(const std::string &kind, const std::string &line);
     // End the run as Windows ends a program that faults: a "crash" event
     // ("crash " + what), the changes made so far kept, exit status 3.
     [[noreturn]] void Crash(const std::string &what);
@@ -205,7 +205,7 @@ Pc::Impl &CurrentPc();
 // What the dialog engine needs of the running program and the person.
 inline std::optional<Answer> TakeAnswer() { return CurrentPc().TakeAnswer(); }
 inline bool Interactive() { return CurrentPc().interactive; }
-inline void RecordEvent(const std::string &kind, const std::string &line) { CurrentPc().Record(kind, line); }
+inline Event &RecordEvent(const std::string &kind, const std::string &line) { return CurrentPc().Record(kind, line); }
 inline const unsigned char *ProgramResources() {
     const Program *p = CurrentPc().program;
     return p ? p->resources : nullptr;

@@ -71,9 +71,13 @@ std::optional<Answer> Pc::Impl::TakeAnswer()
     return answers[nextAnswer++];
 }
 
-void Pc::Impl::Record(const std::string &kind, const std::string &line)
+Event &Pc::Impl::Record(const std::string &kind, const std::string &line)
 {
-    events.push_back(Event{kind, line});
+    Event e;
+    e.kind = kind;
+    e.line = line;
+    events.push_back(std::move(e));
+    return events.back();
 }
 
 void Pc::Impl::Crash(const std::string &what)
@@ -329,6 +333,21 @@ void Pc::SetAnswers(const std::vector<std::string> &answers)
             impl_->answers.push_back(Answer{a, a, position});
         }
     }
+}
+
+std::vector<std::string> Pc::UnusedAnswers() const
+{
+    // "now" and "later" stand for two clicks each: one word, however many
+    // of its clicks are left.
+    std::vector<std::string> unused;
+    int last = 0;
+    for (size_t i = impl_->nextAnswer; i < impl_->answers.size(); i++) {
+        const Answer &a = impl_->answers[i];
+        if (a.position != last)
+            unused.push_back(a.written);
+        last = a.position;
+    }
+    return unused;
 }
 
 void Pc::SetInteractive(bool interactive) { impl_->interactive = interactive; }

@@ -55,6 +55,15 @@ Value Binary(const std::string &bytes);
 struct Event {
     std::string kind;  // message-box, dialog, debug-output, sleep, restart, exit, crash
     std::string line;  // the rendered transcript line
+    // A message box: its text, its buttons ("yes-no") and the answer it
+    // took; the dialog: its caption and its clicks ("1026,1027").
+    // unanswered: no one gave that answer; the scripted ones had run out
+    // where no one could be asked, and the box took its first button or
+    // the dialog its default one.
+    std::string text;
+    std::string buttons;
+    std::string answer;
+    bool unanswered = false;
 };
 
 struct RegKey;
@@ -154,8 +163,13 @@ public:
     // Answers in order: "yes", "no", "ok" for message boxes; "1025", "1026",
     // "1027", "cancel", "now", "later" for the dialog. When they run out a
     // box takes its first button and the dialog gets 1027 (or, when
-    // interactive is set, the person at the terminal is asked).
+    // interactive is set, the person at the terminal is asked: Enter takes
+    // the box's first button or the dialog's default one, the end of the
+    // input the safe choice: a box's Cancel, No or Abort, the dialog's
+    // cancel).
     void SetAnswers(const std::vector<std::string> &answers);
+    // The answers of the list that the last Run left unused, as written.
+    std::vector<std::string> UnusedAnswers() const;
     void SetInteractive(bool interactive);
     // Where an interactive run draws its boxes and reads the person's
     // choices (std::cin and std::cout unless set).
