@@ -27,14 +27,7 @@ void Write(const fs::path &p, const std::string &bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// Every entry below dir: relative path -> bytes ("<dir>" for a folder).
-std::map<std::string, std::string> Tree(const fs::path &dir)
-{
-    std::map<std::string, std::string> t;
-    for (const auto &e : fs::recursive_directory_iterator(dir))
-        t[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : Read(e.path());
-    return t;
-}
+using testsupport::FolderTree;
 
 // A copy of a sample PC in a new temporary folder, removed at the end.
 class MachineFolder : public ::testing::Test {
@@ -61,7 +54,7 @@ protected:
 
 TEST_F(MachineFolder, LoadedAndSavedUnchangedItIsTheSameFolder)
 {
-    const auto before = Tree(dir_);
+    const auto before = FolderTree(dir_);
     sim::Pc pc;
     pc.LoadFolder(dir_.string());
     EXPECT_EQ(pc.ExportRegistry(), Read(dir_ / "registry.reg")); // the sample is in the saved form
@@ -71,7 +64,7 @@ TEST_F(MachineFolder, LoadedAndSavedUnchangedItIsTheSameFolder)
     sim::RunResult r = pc.Invoke([] {});
     EXPECT_TRUE(r.changes.empty());
     pc.SaveFolder(dir_.string());
-    EXPECT_EQ(Tree(dir_), before);
+    EXPECT_EQ(FolderTree(dir_), before);
 
     // Into an empty folder: the same machine.
     pc.SaveFolder((tmp_.path() / "again").string());
@@ -139,12 +132,12 @@ TEST_F(MachineFolder, TheReadOnlyAttributeIsTheWritePermission)
 
 TEST_F(MachineFolder, AnswerNoChangesNothing)
 {
-    const auto before = Tree(dir_);
+    const auto before = FolderTree(dir_);
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "no", "--", "/D:K6417"}), 0);
     EXPECT_EQ(out_,
               "message-box caption=\"Orv IDE Driver Setup\" text=\"Are you sure to set up the BUS MASTER IDE "
               "driver?\" buttons=yes-no answer=no\nexit code=0\n");
-    EXPECT_EQ(Tree(dir_), before);
+    EXPECT_EQ(FolderTree(dir_), before);
 }
 
 TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
@@ -171,10 +164,10 @@ TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
     for (const Row &r : rows) {
         if (*r.file)
             Write(dir_ / r.file, r.bytes);
-        const auto before = Tree(dir_);
+        const auto before = FolderTree(dir_);
         EXPECT_EQ(Host(r.args), 2) << r.what;
         EXPECT_NE(err_.find(r.message), std::string::npos) << r.what << ": " << err_;
-        EXPECT_EQ(Tree(dir_), before) << r.what;
+        EXPECT_EQ(FolderTree(dir_), before) << r.what;
         Write(dir_ / "registry.reg", Read(kSample / "registry.reg"));
         Write(dir_ / "machine.ini", Read(kSample / "machine.ini"));
     }
