@@ -7,8 +7,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+
+#include "diskcheck.h"
+#include "exportcheck.h"
 
 namespace fs = std::filesystem;
 
@@ -180,11 +184,11 @@ std::string FilesFrom(size_t files, const std::string &dir)
 }
 
 // Lay out everything inside work; the report lines of what was laid out.
-std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, const fs::path &work,
-                                std::vector<std::string> &notes)
+std::vector<std::string> LayOut(const ImportOptions &o, const std::string &exported, const DerivedPc &pc,
+                                const fs::path &work, std::vector<std::string> &notes)
 {
     std::vector<std::string> lines;
-    WriteRegistry(o.registry, pc.shape.header, work / "registry.reg");
+    WriteRegistry(exported, pc.shape.header, work / "registry.reg");
     std::ofstream(work / "machine.ini", std::ios::binary) << MachineIni(pc);
 
     const std::string inf = pc.windows.value + "\\INF";
@@ -209,12 +213,17 @@ std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, con
                         " (--cabs DIR); only ideremove /PRELOAD looks there, and finds nothing");
     }
     lines.push_back("A:\\: " + FilesFrom(CopyFolder(o.driverDisk, work / "drive_a"), o.driverDisk));
+    for (std::string &note : DriverDiskNotes(NamesIn(work / "drive_a"), o.driverDisk))
+        notes.push_back(std::move(note));
     return lines;
 }
 
+// The export as its messages name it.
+std::string ExportName(const ImportOptions &o) { return o.registry == "-" ? "(standard input)" : o.registry; }
+
 std::string RegistryLine(const ImportOptions &o, const DerivedPc &pc)
 {
-    std::string line = "registry.reg: " + o.registry + " as exported, " + std::to_string(pc.shape.sections) + " keys";
+    std::string line = "registry.reg: " + ExportName(o) + " as exported, " + std::to_string(pc.shape.sections) + " keys";
     if (pc.shape.lines > 0 && pc.shape.crlfLines == 0)
         line += ", LF line ends";
     if (!pc.shape.header)
@@ -222,12 +231,26 @@ std::string RegistryLine(const ImportOptions &o, const DerivedPc &pc)
     return line;
 }
 
+// The export read from stdin, kept in a file of the work folder: it is read
+// more than once.
+fs::path Spool(std::istream &in, const fs::path &file)
+{
+    std::ofstream out(file, std::ios::binary);
+    std::string block(64 * 1024, '\0');
+    while (in.read(&block[0], std::streamsize(block.size())) || in.gcount() > 0)
+        out.write(block.data(), in.gcount());
+    out.flush();
+    if (!out)
+        throw ImportError{"cannot write " + file.string()};
+    return file;
+}
+
 } // namespace
 
-std::vector<std::string> ImportPc(const ImportOptions &o)
+std::vector<std::string> ImportPc(const ImportOptions &o, std::istream *stdinText)
 {
-    std::ifstream exportText(o.registry, std::ios::binary);
-    if (!exportText)
+    const bool fromStdin = o.registry == "-";
+    if (!fromStdin && !std::ifstream(o.registry, std::ios::binary))
         throw ImportError{"cannot read the registry export " + o.registry};
     RequireFolder(o.inf, "the INF copy (--inf)");
     RequireFolder(o.driverDisk, "the driver disk (--driver-disk)");
@@ -238,17 +261,28 @@ std::vector<std::string> ImportPc(const ImportOptions &o)
     const fs::path out = fs::absolute(o.out);
     RequireFreeOut(out);
 
-    DerivedPc pc = DerivePc(exportText, o.given);
-    std::vector<std::string> notes = pc.notes;
-    std::vector<std::string> lines = SettingLines(pc);
-    for (const PciFunction &f : pc.pci)
-        lines.push_back(Commented("pci " + PciLine(f), f.key));
-    lines.push_back(RegistryLine(o, pc));
-
     fs::path work = MakeWorkFolder(out);
+    std::vector<std::string> lines;
+    std::vector<std::string> notes;
     try {
-        for (std::string &line : LayOut(o, pc, work, notes))
+        const fs::path exported =
+            fromStdin ? Spool(stdinText ? *stdinText : std::cin, work / ".export") : fs::path(o.registry);
+        {
+            // What the host programs would refuse is refused here.
+            std::ifstream in(exported, std::ios::binary);
+            CheckExport(in, ExportName(o));
+        }
+        std::ifstream exportText(exported, std::ios::binary);
+        DerivedPc pc = DerivePc(exportText, o.given);
+        notes = pc.notes;
+        lines = SettingLines(pc);
+        for (const PciFunction &f : pc.pci)
+            lines.push_back(Commented("pci " + PciLine(f), f.key));
+        lines.push_back(RegistryLine(o, pc));
+        for (std::string &line : LayOut(o, exported.string(), pc, work, notes))
             lines.push_back(std::move(line));
+        if (fromStdin)
+            fs::remove(exported);
         if (fs::exists(out))
             fs::remove(out);
         fs::rename(work, out);

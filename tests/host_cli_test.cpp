@@ -1,4 +1,4 @@
-// host_cli_test.cpp - the host programs' command lines as a person
+// host_cli_test.cpp - the four host programs' command lines as a person
 // meets them, each program started as a process: --help and -h, --version,
 // usage errors; then the option parser's GNU forms on their own.
 #include <gtest/gtest.h>
@@ -69,6 +69,24 @@ std::vector<Case> HelpVersionAndUsage(const fs::path &tmp)
     cases.push_back({"run9x", {dir + "/missing.exe"}, 2, "", "run9x: " + dir + "/missing.exe: no such file\n"});
     cases.push_back({"run9x", {"--dry-run", dir + "/text.exe", "/D:K6417"}, 2, "",
                      "run9x: " + dir + "/text.exe: not an executable (no MZ header)\n"});
+    // idepc and its command.
+    const std::string importUsage = "Usage: idepc import [OPTION]... --registry PC.REG";
+    cases.push_back({"idepc", {"--help"}, 0, importUsage, ""});
+    cases.push_back({"idepc", {"-h"}, 0, importUsage, ""});
+    cases.push_back({"idepc", {"import", "--help"}, 0, importUsage, ""});
+    cases.push_back({"idepc", {"import", "-h"}, 0, importUsage, ""});
+    cases.push_back({"idepc", {"--version"}, 0, "idepc" + kVersion, ""});
+    cases.push_back({"idepc", {}, 2, "", Try("idepc", "a command is missing (import)")});
+    cases.push_back({"idepc", {"export"}, 2, "", Try("idepc", "unknown command \"export\" (the one command is import)")});
+    cases.push_back({"idepc", {"--frobnicate"}, 2, "",
+                     Try("idepc", "unknown option --frobnicate (the command comes first: idepc import ...)")});
+    cases.push_back({"idepc", {"import", "--frobnicate"}, 2, "", Try("idepc", "unknown option --frobnicate")});
+    cases.push_back({"idepc", {"import", "--registry", "PC.REG", "--driver-disk", "A", "OUT"}, 2, "",
+                     Try("idepc", "--inf is missing")});
+    cases.push_back({"idepc", {"import", "--registry", "R", "--inf", "I", "--driver-disk", "A"}, 2, "",
+                     Try("idepc", "the machine folder to make (OUT) is missing")});
+    cases.push_back({"idepc", {"import", "--registry", "R", "--inf", "I", "--driver-disk"}, 2, "",
+                     Try("idepc", "--driver-disk needs a value (DIR)")});
     return cases;
 }
 
@@ -104,6 +122,11 @@ TEST(HostCommandLine, HelpListsEveryOptionAndTheSectionsAPersonLooksFor)
     }
     testsupport::Finished remover = RunProcess({HostBinary("ideremove"), "--help"});
     EXPECT_NE(remover.out.find("/PRELOAD"), std::string::npos);
+    testsupport::Finished idepc = RunProcess({HostBinary("idepc"), "--help"});
+    for (const char *shown : {"--registry=PC.REG", "- reads it from stdin", "--inf=DIR", "--driver-disk=DIR",
+                              "--iosubsys=DIR", "--cabs=DIR", "--windows=PATH", "--system=PATH", "--version=V",
+                              "\nExit status:\n", "\nExamples:\n", "idepc --version"})
+        EXPECT_NE(idepc.out.find(shown), std::string::npos) << shown;
 }
 
 struct Parsed {

@@ -296,7 +296,7 @@ struct Regedit4Reader::Parser {
             if (line.empty())
                 return;
             if (line != "REGEDIT4")
-                Malformed(lineNo, "missing REGEDIT4 header");
+                Malformed(lineNo, "missing REGEDIT4 header (the first line that is not blank must be REGEDIT4)");
             header = true;
             return;
         }
