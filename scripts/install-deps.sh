@@ -3,8 +3,10 @@
 # missing. Usage: scripts/install-deps.sh [host|all]
 #   host  the host build (simulated PC): compiler, CMake, GoogleTest, the
 #         MinGW-w64 resource compiler that compiles the dialog scripts (the
-#         host compiler prepares them; they need no MinGW-w64 header), and
-#         the Unicorn CPU emulator that runs the real executables (run9x)
+#         host compiler prepares them; they need no MinGW-w64 header), the
+#         Unicorn CPU emulator that runs the real executables (run9x),
+#         help2man, which writes the host programs' man pages from their
+#         --help, and man, with which the tests render them
 #   all   also the Windows cross compiler, clang for the fuzzers and Google
 #         Benchmark (the default)
 set -euo pipefail
@@ -22,6 +24,8 @@ have_pkg libgtest-dev || need+=(libgtest-dev)
 have_pkg libgmock-dev || need+=(libgmock-dev)
 have_cmd i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
 have_pkg libunicorn-dev || need+=(libunicorn-dev)
+have_cmd help2man || need+=(help2man)
+have_cmd man || need+=(man-db)
 if [ "$what" = all ]; then
   have_cmd i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
   # The Windows build's <windows.h> and <setupapi.h>.
