@@ -16,15 +16,19 @@ ctest --preset host -j2
 
 # The first README command as a newcomer runs it, once: the demo on a
 # fresh copy of the bundled PC, with the installer's lines added to the
-# class INF and the key trees it deleted.
-demo=$(scripts/demo.sh --diff)
+# class INF and the key trees it deleted, and the one line that sums it up.
+# Its temporary PC goes at the end.
+demo_tmp=$(mktemp -d)
+demo=$(TMPDIR=$demo_tmp scripts/demo.sh --diff 2>"$demo_tmp.err")
 if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -q '^+%MF\\MASTERPRIMARY\.DeviecDesc%' <<<"$demo" ||
-   ! grep -q '^-\[HKEY_LOCAL_MACHINE\\Enum\\SCSI\]' <<<"$demo"; then
+   ! grep -q '^-\[HKEY_LOCAL_MACHINE\\Enum\\SCSI\]' <<<"$demo" ||
+   ! grep -q '^idesetup: installed the K6417 driver' "$demo_tmp.err" || [ -n "$(ls -A "$demo_tmp")" ]; then
   printf '%s\n' "$demo"
-  echo "scripts/demo.sh --diff did not show the installation" >&2
+  cat "$demo_tmp.err" >&2
+  echo "scripts/demo.sh --diff did not show the installation (or left its PC behind)" >&2
   exit 1
 fi
-rm -rf "$(tail -n 1 <<<"$demo")"
+rm -rf "$demo_tmp" "$demo_tmp.err"
 
 # Hardening: the whole host suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzzer briefly over its corpus.
