@@ -77,6 +77,20 @@ TEST(Prompts, AnUnknownWordSaysWhyAndAsksAgain)
     EXPECT_NE(eof.screen.find("Answer [Y/n]: no (end of input)\n"), std::string::npos) << eof.screen;
 }
 
+// A box is drawn whatever its caption and text hold.
+TEST(Prompts, ALongCaptionIsDrawnOnLinesOfItsOwn)
+{
+    sim::Pc pc;
+    std::istringstream in("\n");
+    std::ostringstream out;
+    pc.SetInteractive(true);
+    pc.SetTerminal(in, out);
+    const std::string caption(70, 'c');
+    pc.Invoke([&] { EXPECT_EQ(MessageBoxA(nullptr, "Go on?", caption.c_str(), MB_OK), IDOK); });
+    EXPECT_NE(out.str().find("| " + std::string(56, 'c') + " |\n| " + std::string(14, 'c')), std::string::npos)
+        << out.str();
+}
+
 struct Dialog {
     RestartChoice choice = 0;
     std::string screen;

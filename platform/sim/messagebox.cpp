@@ -92,7 +92,8 @@ void Draw(std::ostream &out, LPCSTR text, LPCSTR caption, const std::vector<Butt
     std::string rule = "+" + std::string(width + 2, '-') + "+\n";
     auto row = [&](const std::string &s) { out << "| " << s << std::string(width - s.size(), ' ') << " |\n"; };
     out << rule;
-    row(caption ? caption : "Error");
+    for (const std::string &l : Wrap(caption ? caption : "Error", width))
+        row(l);
     out << rule;
     for (const std::string &l : Wrap(text ? text : "", width))
         row(l);
