@@ -149,8 +149,9 @@ std::vector<std::string> AnswerNotes(const RunResult &run, const std::vector<std
     for (const Event &e : run.events) {
         if (!e.unanswered)
             continue;
-        if (e.kind == "dialog")
-            notes.push_back("no answer for the dialog " + Quoted(e.text) + ": clicked " + e.answer);
+        if (e.kind == "dialog") // the default click is its last: then it closed
+            notes.push_back("no answer for the dialog " + Quoted(e.text) + ": clicked " +
+                            e.answer.substr(e.answer.rfind(',') + 1));
         else
             notes.push_back("no answer for " + Quoted(e.text) + ": took " + e.answer);
     }

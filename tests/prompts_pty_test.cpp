@@ -159,6 +159,10 @@ TEST_F(AtATerminal, WithoutATerminalTheAnswersTakenAreNoted)
     EXPECT_EQ(over.err, "idesetup: answers left over: later,yes\n"
                         "idesetup: stopped at \"Are you sure to set up the BUS MASTER IDE driver?\" (no); "
                         "nothing changed\n");
+    testsupport::Finished partly = testsupport::RunProcess(
+        {HostBinary("idesetup"), "--dry-run", "--answers", "yes,1026", "/D:K6417"}, "", Env());
+    EXPECT_EQ(partly.err.substr(0, partly.err.find("idesetup: installed")),
+              "idesetup: no answer for the dialog \" Setup Complete!\": clicked 1027\n");
     testsupport::Finished quiet = testsupport::RunProcess(
         {HostBinary("idesetup"), "--quiet", "--answers", "no,later", "/D:K6417"}, "", Env());
     EXPECT_EQ(quiet.err, "");
