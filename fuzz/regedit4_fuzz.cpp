@@ -28,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reader.Feed(std::string_view(text).substr(cut));
         reader.Finish();
     } catch (const sim::MachineError &e) {
-        piecesError = e.message;
+        piecesError = sim::Located(e);
     }
     sim::Registry registry;
     try {
         registry.Load(text);
     } catch (const sim::MachineError &e) {
-        FUZZ_CHECK(e.message.rfind("registry.reg line ", 0) == 0, e.message);
-        FUZZ_CHECK(piecesError == e.message, "cut at " + std::to_string(cut) + ": " + piecesError);
+        FUZZ_CHECK(e.line > 0, e.message);
+        FUZZ_CHECK(piecesError == sim::Located(e), "cut at " + std::to_string(cut) + ": " + piecesError);
         return 0;
     }
     FUZZ_CHECK(piecesError.empty(), "cut at " + std::to_string(cut) + ": " + piecesError);

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "textout.h"
+
 namespace sim {
 
 namespace {
@@ -22,6 +24,19 @@ constexpr long kMaxEdits = 2000;
 
 struct Colours {
     const char *header = "", *hunk = "", *removed = "", *added = "", *off = "";
+};
+
+// Where the diff goes and how: the stream, the colours, whether the PC's
+// Windows-1252 text is shown as UTF-8; and what it showed, for the summary.
+struct Pen {
+    std::ostream &out;
+    Colours c;
+    bool utf8 = false;
+    size_t created = 0, modified = 0, deleted = 0; // files
+    size_t added = 0, removed = 0;                 // their lines
+    size_t trees = 0, keys = 0;                    // key trees deleted, and keys in them
+
+    std::string Text(std::string_view text) const { return utf8 ? Cp1252AsUtf8(text) : std::string(text); }
 };
 
 Colours ColoursFor(bool on)
@@ -145,17 +160,18 @@ std::vector<Edit> Compare(const std::vector<std::string_view> &a, const std::vec
 
 // One line as shown: the mark, the text without its line end (CR LF and
 // LF alike), and a note when the file ends without one.
-void WriteLine(std::ostream &out, const Colours &c, char mark, std::string_view line)
+void WriteLine(Pen &p, char mark, std::string_view line)
 {
+    const Colours &c = p.c;
     const char *colour = mark == '-' ? c.removed : mark == '+' ? c.added : "";
     bool ended = !line.empty() && line.back() == '\n';
     if (ended)
         line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    out << colour << mark << line << (*colour ? c.off : "") << '\n';
+    p.out << colour << mark << p.Text(line) << (*colour ? c.off : "") << '\n';
     if (!ended)
-        out << "\\ No newline at end of file\n";
+        p.out << "\\ No newline at end of file\n";
 }
 
 // "start,count" of a hunk's side; an empty side names the line before it.
@@ -167,7 +183,7 @@ std::string Range(size_t first, size_t count)
     return s;
 }
 
-void WriteTextDiff(std::ostream &out, const Colours &c, const std::string &before, const std::string &after)
+void WriteTextDiff(Pen &p, const std::string &before, const std::string &after)
 {
     std::vector<std::string_view> a = Lines(before), b = Lines(after);
     std::vector<Edit> edits = Compare(a, b);
@@ -206,15 +222,19 @@ void WriteTextDiff(std::ostream &out, const Colours &c, const std::string &befor
             aFirst = edits[start].a;
         if (!bCount)
             bFirst = edits[start].b;
-        out << c.hunk << "@@ -" << Range(aFirst, aCount) << " +" << Range(bFirst, bCount) << " @@" << c.off << '\n';
+        p.out << p.c.hunk << "@@ -" << Range(aFirst, aCount) << " +" << Range(bFirst, bCount) << " @@" << p.c.off
+              << '\n';
         for (size_t e = start; e < end; ++e) {
             const Edit &ed = edits[e];
-            if (ed.op == Op::Same)
-                WriteLine(out, c, ' ', a[ed.a]);
-            else if (ed.op == Op::Removed)
-                WriteLine(out, c, '-', a[ed.a]);
-            else
-                WriteLine(out, c, '+', b[ed.b]);
+            if (ed.op == Op::Same) {
+                WriteLine(p, ' ', a[ed.a]);
+            } else if (ed.op == Op::Removed) {
+                WriteLine(p, '-', a[ed.a]);
+                ++p.removed;
+            } else {
+                WriteLine(p, '+', b[ed.b]);
+                ++p.added;
+            }
         }
         i = end;
     }
@@ -229,11 +249,13 @@ std::string SizeAndSum(const std::optional<std::string> &bytes)
     return std::to_string(bytes->size()) + " bytes, CRC-32 " + sum;
 }
 
-void WriteFileChange(std::ostream &out, const Colours &c, const FileChange &f)
+void WriteFileChange(Pen &p, const FileChange &f)
 {
     bool created = f.kind == FileChange::Created, deleted = f.kind == FileChange::Deleted;
-    out << c.header << "--- " << (created ? "(none)" : f.path) << c.off << '\n';
-    out << c.header << "+++ " << (deleted ? "(none)" : f.path) << c.off << '\n';
+    ++(created ? p.created : deleted ? p.deleted : p.modified);
+    std::ostream &out = p.out;
+    out << p.c.header << "--- " << (created ? "(none)" : p.Text(f.path)) << p.c.off << '\n';
+    out << p.c.header << "+++ " << (deleted ? "(none)" : p.Text(f.path)) << p.c.off << '\n';
     if (!f.before && !f.after) {
         out << "(the bytes were not kept)\n";
         return;
@@ -242,25 +264,58 @@ void WriteFileChange(std::ostream &out, const Colours &c, const FileChange &f)
     const std::string &before = f.before ? *f.before : empty;
     const std::string &after = f.after ? *f.after : empty;
     if (LooksLikeText(before) && LooksLikeText(after))
-        WriteTextDiff(out, c, before, after);
+        WriteTextDiff(p, before, after);
     else
         out << "binary: " << SizeAndSum(f.before) << " -> " << SizeAndSum(f.after) << '\n';
 }
 
-void WriteKeyDeletion(std::ostream &out, const Colours &c, const KeyDeletion &d)
+void WriteKeyDeletion(Pen &p, const KeyDeletion &d)
 {
-    out << c.header << "--- " << d.path << c.off << '\n';
-    out << c.header << "+++ (none)" << c.off << '\n';
+    ++p.trees;
+    p.out << p.c.header << "--- " << p.Text(d.path) << p.c.off << '\n';
+    p.out << p.c.header << "+++ (none)" << p.c.off << '\n';
     std::string text = d.Regedit4();
     if (text.empty()) {
-        out << "(the tree was not kept)\n";
+        p.out << "(the tree was not kept)\n";
         return;
     }
     // Without the blank line that ends the last section.
     while (text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0)
         text.resize(text.size() - 2);
-    for (std::string_view line : Lines(text))
-        WriteLine(out, c, '-', line);
+    for (std::string_view line : Lines(text)) {
+        WriteLine(p, '-', line);
+        p.keys += !line.empty() && line.front() == '[' ? 1 : 0;
+    }
+}
+
+std::string Count(size_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// " 3 files changed (1 created, 2 modified), 9 lines added, 1 line removed,
+// 2 key trees deleted (5 keys)"
+void WriteSummary(const Pen &p)
+{
+    std::vector<std::string> parts;
+    size_t files = p.created + p.modified + p.deleted;
+    if (files) {
+        std::string kinds;
+        for (auto [n, kind] : {std::pair{p.created, "created"}, {p.modified, "modified"}, {p.deleted, "deleted"}})
+            if (n)
+                kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+        parts.push_back(Count(files, "file", "files") + " changed (" + kinds + ")");
+    }
+    if (p.added || p.removed) {
+        parts.push_back(Count(p.added, "line", "lines") + " added");
+        parts.push_back(Count(p.removed, "line", "lines") + " removed");
+    }
+    if (p.trees)
+        parts.push_back(Count(p.trees, "key tree", "key trees") + " deleted (" + Count(p.keys, "key", "keys") + ")");
+    std::string line;
+    for (const std::string &part : parts)
+        line += (line.empty() ? " " : ", ") + part;
+    p.out << (line.empty() ? " nothing changed" : line) << '\n';
 }
 
 } // namespace
@@ -285,13 +340,14 @@ uint32_t Crc32(const std::string &bytes)
 }
 
 void WriteDiff(std::ostream &out, const std::vector<FileChange> &files, const std::vector<KeyDeletion> &deletedKeys,
-               bool colour)
+               DiffStyle style)
 {
-    Colours c = ColoursFor(colour);
+    Pen p{out, ColoursFor(style.colour), style.utf8};
     for (const FileChange &f : files)
-        WriteFileChange(out, c, f);
+        WriteFileChange(p, f);
     for (const KeyDeletion &d : deletedKeys)
-        WriteKeyDeletion(out, c, d);
+        WriteKeyDeletion(p, d);
+    WriteSummary(p);
 }
 
 } // namespace sim

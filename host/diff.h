@@ -17,12 +17,20 @@
 
 namespace sim {
 
-// Colours (ANSI) for a terminal; never for a pipe or a file.
+// How the diff is written for where it goes.
+struct DiffStyle {
+    bool colour = false; // ANSI colours, for a terminal
+    bool utf8 = false;   // the PC's Windows-1252 text as UTF-8, for a UTF-8 locale
+};
+
+// The changes, then one line that sums them up, as "git diff --stat"
+// ends: files created, modified and deleted, lines added and removed,
+// key trees deleted.
 void WriteDiff(std::ostream &out, const std::vector<FileChange> &files,
-               const std::vector<KeyDeletion> &deletedKeys, bool colour);
-inline void WriteDiff(std::ostream &out, const RunResult &run, bool colour)
+               const std::vector<KeyDeletion> &deletedKeys, DiffStyle style = {});
+inline void WriteDiff(std::ostream &out, const RunResult &run, DiffStyle style = {})
 {
-    WriteDiff(out, run.files, run.deletedKeys, colour);
+    WriteDiff(out, run.files, run.deletedKeys, style);
 }
 
 // The pieces, for their tests.

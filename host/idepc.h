@@ -10,8 +10,11 @@ namespace sim {
 
 // idepc import --registry PC.REG --inf DIR --driver-disk DIR|IMG|ISO [--iosubsys DIR]
 //              [--cabs DIR] [--windows PATH] [--system PATH] [--version V] OUT
-// args are those after the program name; returns the exit status (0, or 2
-// with a message on err for a usage or import error).
-int IdePcMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+// idepc --help | --version
+// args are those after the program name; in is where --registry - reads.
+// The report and the notes go to err, the folder made to out. Returns the
+// exit status (0, or 2 with a message on err for a usage or import error).
+int IdePcMain(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err);
+int IdePcMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err); // in: std::cin
 
 } // namespace sim

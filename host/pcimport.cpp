@@ -11,8 +11,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+
+#include "diskcheck.h"
+#include "exportcheck.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +31,10 @@ std::string Below(const std::string &folder, const char *sub)
     return folder + "\\" + Upper(sub);
 }
 
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // "C:\WINDOWS\INF" inside the machine folder: drive_c/WINDOWS/INF.
 fs::path HostPath(const fs::path &root, const std::string &windowsPath)
 {
-    fs::path p = root / ("drive_" + std::string(1, char(std::tolower(static_cast<unsigned char>(windowsPath[0])))));
+    fs::path p = root / ("drive_" + std::string(1, LowerChar(windowsPath[0])));
     size_t start = 3;
     while (start < windowsPath.size()) {
         size_t end = windowsPath.find('\\', start);
@@ -99,6 +96,7 @@ struct DriverDisk {
     std::string current;   // "A:\" or, for a CD, "D:\"
     std::string what;      // for the report: "", " (floppy image)", " (CD image)"
     size_t imageFiles = 0; // the files an image holds
+    std::set<std::string> imageNames; // the names of those in its root folder, lower case
 };
 
 // What the driver disk is, an image read through once: a floppy image is
@@ -114,8 +112,11 @@ DriverDisk DriverDiskOf(const std::string &path)
     DriverDisk disk = kind == ImageKind::Floppy ? DriverDisk{path, "drive_a.img", "A:\\", " (floppy image)", 0}
                                                 : DriverDisk{path, "drive_d.iso", "D:\\", " (CD image)", 0};
     try {
-        for (const ImageEntry &e : ReadDiskImage(path, kind))
+        for (const ImageEntry &e : ReadDiskImage(path, kind)) {
             disk.imageFiles += e.folder ? 0 : 1;
+            if (!e.folder && e.path.find('/') == std::string::npos)
+                disk.imageNames.insert(Lower(e.path));
+        }
     } catch (const DiskImageError &e) {
         throw ImportError{e.message};
     }
@@ -222,11 +223,11 @@ std::string FilesFrom(size_t files, const std::string &dir)
 }
 
 // Lay out everything inside work; the report lines of what was laid out.
-std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, const DriverDisk &disk,
-                                const fs::path &work, std::vector<std::string> &notes)
+std::vector<std::string> LayOut(const ImportOptions &o, const std::string &exported, const DerivedPc &pc,
+                                const DriverDisk &disk, const fs::path &work, std::vector<std::string> &notes)
 {
     std::vector<std::string> lines;
-    WriteRegistry(o.registry, pc.shape.header, work / "registry.reg");
+    WriteRegistry(exported, pc.shape.header, work / "registry.reg");
     std::ofstream(work / "machine.ini", std::ios::binary) << MachineIni(pc, disk);
 
     const std::string inf = Below(pc.windows.value, INF_FOLDER);
@@ -251,21 +252,29 @@ std::vector<std::string> LayOut(const ImportOptions &o, const DerivedPc &pc, con
                         " (--cabs DIR); only ideremove /PRELOAD looks there, and finds nothing");
     }
     size_t files = disk.imageFiles;
-    if (disk.inFolder == "drive_a")
+    std::set<std::string> names = disk.imageNames;
+    if (disk.inFolder == "drive_a") {
         files = CopyFolder(disk.path, work / disk.inFolder);
-    else
+        names = NamesIn(work / disk.inFolder);
+    } else {
         fs::copy_file(disk.path, work / disk.inFolder);
+    }
     lines.push_back(disk.current + ": " + FilesFrom(files, disk.path) + disk.what);
     if (disk.current != "A:\\")
         notes.push_back("driver disk: the CD image is drive " + disk.current.substr(0, 2) + " (" + disk.inFolder +
                         "); if the PC's CD-ROM drive has another letter, rename the file and set current in "
                         "machine.ini");
+    for (std::string &note : DriverDiskNotes(names, o.driverDisk))
+        notes.push_back(std::move(note));
     return lines;
 }
 
+// The export as its messages name it.
+std::string ExportName(const ImportOptions &o) { return o.registry == "-" ? "(standard input)" : o.registry; }
+
 std::string RegistryLine(const ImportOptions &o, const DerivedPc &pc)
 {
-    std::string line = "registry.reg: " + o.registry + " as exported, " + std::to_string(pc.shape.sections) + " keys";
+    std::string line = "registry.reg: " + ExportName(o) + " as exported, " + std::to_string(pc.shape.sections) + " keys";
     if (pc.shape.lines > 0 && pc.shape.crlfLines == 0)
         line += ", LF line ends";
     if (!pc.shape.header)
@@ -273,12 +282,26 @@ std::string RegistryLine(const ImportOptions &o, const DerivedPc &pc)
     return line;
 }
 
+// The export read from stdin, kept in a file of the work folder: it is read
+// more than once.
+fs::path Spool(std::istream &in, const fs::path &file)
+{
+    std::ofstream out(file, std::ios::binary);
+    std::string block(64 * 1024, '\0');
+    while (in.read(&block[0], std::streamsize(block.size())) || in.gcount() > 0)
+        out.write(block.data(), in.gcount());
+    out.flush();
+    if (!out)
+        throw ImportError{"cannot write " + file.string()};
+    return file;
+}
+
 } // namespace
 
-std::vector<std::string> ImportPc(const ImportOptions &o)
+std::vector<std::string> ImportPc(const ImportOptions &o, std::istream *stdinText)
 {
-    std::ifstream exportText(o.registry, std::ios::binary);
-    if (!exportText)
+    const bool fromStdin = o.registry == "-";
+    if (!fromStdin && !std::ifstream(o.registry, std::ios::binary))
         throw ImportError{"cannot read the registry export " + o.registry};
     RequireFolder(o.inf, "the INF copy (--inf)");
     if (o.iosubsys)
@@ -289,17 +312,28 @@ std::vector<std::string> ImportPc(const ImportOptions &o)
     RequireFreeOut(out);
     const DriverDisk disk = DriverDiskOf(o.driverDisk);
 
-    DerivedPc pc = DerivePc(exportText, o.given);
-    std::vector<std::string> notes = pc.notes;
-    std::vector<std::string> lines = SettingLines(pc, disk);
-    for (const PciFunction &f : pc.pci)
-        lines.push_back(Commented("pci " + PciLine(f), f.key));
-    lines.push_back(RegistryLine(o, pc));
-
     fs::path work = MakeWorkFolder(out);
+    std::vector<std::string> lines;
+    std::vector<std::string> notes;
     try {
-        for (std::string &line : LayOut(o, pc, disk, work, notes))
+        const fs::path exported =
+            fromStdin ? Spool(stdinText ? *stdinText : std::cin, work / ".export") : fs::path(o.registry);
+        {
+            // What the host programs would refuse is refused here.
+            std::ifstream in(exported, std::ios::binary);
+            CheckExport(in, ExportName(o));
+        }
+        std::ifstream exportText(exported, std::ios::binary);
+        DerivedPc pc = DerivePc(exportText, o.given);
+        notes = pc.notes;
+        lines = SettingLines(pc, disk);
+        for (const PciFunction &f : pc.pci)
+            lines.push_back(Commented("pci " + PciLine(f), f.key));
+        lines.push_back(RegistryLine(o, pc));
+        for (std::string &line : LayOut(o, exported.string(), pc, disk, work, notes))
             lines.push_back(std::move(line));
+        if (fromStdin)
+            fs::remove(exported);
         if (fs::exists(out))
             fs::remove(out);
         fs::rename(work, out);

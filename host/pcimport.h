@@ -3,6 +3,7 @@
 // disk's programs work in, and the driver disk.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace sim {
 
 struct ImportOptions {
-    std::string registry;   // PC.REG, regedit /e of the whole registry
+    std::string registry;   // PC.REG, regedit /e of the whole registry; "-" for stdin
     std::string inf;        // copy of <windows>\INF, with OTHER
     std::string driverDisk; // a folder or a floppy image (.img), drive A:, or a CD image (.iso), drive D:
     std::optional<std::string> iosubsys; // copy of <system>\IOSUBSYS
@@ -23,7 +24,9 @@ struct ImportOptions {
 
 // Make the machine folder and return the report, one line each: the
 // settings and PCI functions with where they came from, the folders laid
-// out, then the notes. Throws ImportError; out is then left as it was.
-std::vector<std::string> ImportPc(const ImportOptions &options);
+// out, then the notes. A registry of "-" is read from stdinText (std::cin
+// when null). Throws ImportError, or MachineError naming the export's
+// line that the simulated PC would refuse; out is then left as it was.
+std::vector<std::string> ImportPc(const ImportOptions &options, std::istream *stdinText = nullptr);
 
 } // namespace sim

@@ -4,9 +4,11 @@
 #   host  the host build (simulated PC): compiler, CMake, GoogleTest, the
 #         MinGW-w64 resource compiler that compiles the dialog scripts (the
 #         host compiler prepares them; they need no MinGW-w64 header), the
-#         Unicorn CPU emulator that runs the real executables (run9x), and
+#         Unicorn CPU emulator that runs the real executables (run9x),
 #         mtools and xorriso, with which the simulated PC reads floppy and CD
-#         images (and the disk target makes them)
+#         images (and the disk target makes them), help2man, which writes
+#         the host programs' man pages from their --help, and man, with
+#         which the tests render them
 #   all   also the Windows cross compiler, fsck.fat (dosfstools) for the
 #         check of the floppy image, clang for the fuzzers and Google
 #         Benchmark (the default)
@@ -27,6 +29,8 @@ have_cmd i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
 have_pkg libunicorn-dev || need+=(libunicorn-dev)
 have_cmd mcopy || need+=(mtools)
 have_cmd xorriso || need+=(xorriso)
+have_cmd help2man || need+=(help2man)
+have_cmd man || need+=(man-db)
 if [ "$what" = all ]; then
   have_cmd i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
   # The Windows build's <windows.h> and <setupapi.h>.

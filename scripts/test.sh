@@ -19,18 +19,22 @@ ctest --preset host -j2
 
 # The first README command as a newcomer runs it, once: the demo on a
 # fresh copy of the bundled PC, with the installer's lines added to the
-# class INF and the key trees it deleted.
-demo=$(scripts/demo.sh --diff)
+# class INF and the key trees it deleted, and the one line that sums it up.
+# Its temporary PC goes at the end.
+demo_tmp=$(mktemp -d)
+demo=$(TMPDIR=$demo_tmp scripts/demo.sh --diff 2>"$demo_tmp.err")
 if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -q '^+%MF\\MASTERPRIMARY\.DeviecDesc%' <<<"$demo" ||
-   ! grep -q '^-\[HKEY_LOCAL_MACHINE\\Enum\\SCSI\]' <<<"$demo"; then
+   ! grep -q '^-\[HKEY_LOCAL_MACHINE\\Enum\\SCSI\]' <<<"$demo" ||
+   ! grep -q '^idesetup: installed the K6417 driver' "$demo_tmp.err" || [ -n "$(ls -A "$demo_tmp")" ]; then
   printf '%s\n' "$demo"
-  echo "scripts/demo.sh --diff did not show the installation" >&2
+  cat "$demo_tmp.err" >&2
+  echo "scripts/demo.sh --diff did not show the installation (or left its PC behind)" >&2
   exit 1
 fi
-rm -rf "$(tail -n 1 <<<"$demo")"
+rm -rf "$demo_tmp" "$demo_tmp.err"
 # And from the driver disk's floppy image: the executable taken off the
 # image installs, and the image is still the PC's drive A:.
-demo=$(scripts/demo.sh --disk)
+demo=$(scripts/demo.sh --disk 2>/dev/null)
 pc=$(tail -n 1 <<<"$demo")
 if ! grep -qx 'exit code=0' <<<"$demo" || ! grep -qx 'restart flags=2 result=1' <<<"$demo" ||
    ! cmp -s "$pc/drive_a.img" build/win32/disk/idedisk.img || [ -e "$pc/drive_a" ]; then

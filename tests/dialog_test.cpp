@@ -188,7 +188,7 @@ TEST(DialogEngine, PersonAtTheTerminalSeesTheTemplateAndChooses)
          {"|  Setup Complete!", "Before you continue to install  driver, you must restart your computer.",
           "Warning: You must save all  working jobs, before press any button!",
           "(*) Yes , I want to restart my computer now.", "( ) No,   Let system reboot after 30 seconds.",
-          "(*) No,   Let system reboot after 30 seconds.", "[ Finish ]", "No such choice: nonsense"})
+          "(*) No,   Let system reboot after 30 seconds.", "[ Finish ]", "\"nonsense\" is not an answer here"})
         EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
     EXPECT_EQ(r.Lines("dialog"), std::vector<std::string>{"dialog name=DIALOG_COMPLETE caption=\" Setup "
                                                           "Complete!\" clicks=1026,1027 result=1"});

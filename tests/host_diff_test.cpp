@@ -15,12 +15,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The diff, and apart from it the line that sums it up, which ends it.
+struct Shown {
+    std::string diff, summary;
+};
+
+Shown Write(const std::vector<sim::FileChange> &files, const std::vector<sim::KeyDeletion> &keys = {},
+            sim::DiffStyle style = {})
+{
+    std::ostringstream out;
+    sim::WriteDiff(out, files, keys, style);
+    std::string all = out.str();
+    size_t last = all.rfind('\n', all.size() - 2) + 1;
+    return {all.substr(0, last), all.substr(last)};
+}
+
 std::string Diff(const std::vector<sim::FileChange> &files, const std::vector<sim::KeyDeletion> &keys = {},
                  bool colour = false)
 {
-    std::ostringstream out;
-    sim::WriteDiff(out, files, keys, colour);
-    return out.str();
+    sim::DiffStyle style;
+    style.colour = colour;
+    return Write(files, keys, style).diff;
 }
 
 sim::FileChange Change(sim::FileChange::Kind kind, const std::string &path, std::optional<std::string> before,
@@ -176,7 +191,7 @@ TEST(HostDiff, DeletedTreesShowEveryKeyAndValueAsRemovedRegedit4)
 
 // The host installer with --diff on the bundled PC: the class INF's new
 // lines and the deleted trees follow the change lines, never coloured in a
-// pipe; the temporary folder's path still comes last.
+// pipe, and the summary ends it.
 TEST(HostDiff, TheInstallerShowsWhatItDidToTheClassInf)
 {
     std::ostringstream out, err;
@@ -191,13 +206,59 @@ TEST(HostDiff, TheInstallerShowsWhatItDidToTheClassInf)
     EXPECT_NE(shown.find("\nbinary: 115 bytes, CRC-32 "), std::string::npos);
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find('\r'), std::string::npos);
-    std::string folder = shown.substr(shown.rfind('\n', shown.size() - 2) + 1);
-    folder.pop_back();
-    EXPECT_TRUE(fs::is_directory(folder)) << folder;
-    fs::remove_all(folder);
+    std::string last = shown.substr(shown.rfind('\n', shown.size() - 2) + 1);
+    EXPECT_EQ(last, " 5 files changed (2 created, 2 modified, 1 deleted), 112 lines added, 34 lines removed, "
+                    "7 key trees deleted (12 keys)\n");
 
     // A flag: no value.
     EXPECT_EQ(sim::HostMain(sim::IdeSetup(), {"--diff=yes", "/D:K6417"}, out, err), 2);
+}
+
+TEST(HostDiff, TheSummaryCountsFilesLinesAndKeys)
+{
+    using K = sim::FileChange;
+    sim::Pc pc;
+    pc.KeepChanges(true);
+    pc.AddKey("HKEY_LOCAL_MACHINE\\Gone\\A");
+    pc.AddKey("HKEY_LOCAL_MACHINE\\Gone\\B\\C");
+    pc.AddKey("HKEY_LOCAL_MACHINE\\Lone");
+    sim::RunResult r = pc.Invoke([] {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Lone");
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Gone"); // with what is below it, as Windows 95/98 delete
+    });
+    struct Row {
+        const char *what;
+        std::vector<sim::FileChange> files;
+        std::vector<sim::KeyDeletion> keys;
+        std::string summary;
+    };
+    const Row rows[] = {
+        {"nothing", {}, {}, " nothing changed\n"},
+        {"one file of each kind, lines both ways",
+         {Change(K::Created, "C:\\N", std::nullopt, CrLfLines("ab")),
+          Change(K::Modified, "C:\\M", CrLfLines("abc"), CrLfLines("aXc")),
+          Change(K::Deleted, "C:\\D", CrLfLines("xyz"), std::nullopt)},
+         {},
+         " 3 files changed (1 created, 1 modified, 1 deleted), 3 lines added, 4 lines removed\n"},
+        {"a binary file has no lines", {Change(K::Modified, "C:\\B", std::string("\0", 1), std::string("\1", 1))}, {},
+         " 1 file changed (1 modified)\n"},
+        {"key trees and the keys in them", {}, r.deletedKeys, " 2 key trees deleted (5 keys)\n"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Write(row.files, row.keys).summary, row.summary) << row.what;
+}
+
+// The PC's files and registry are Windows-1252; on a UTF-8 terminal they
+// are shown as UTF-8, paths too.
+TEST(HostDiff, Windows1252TextIsShownAsUtf8WhenAsked)
+{
+    sim::FileChange c = Change(sim::FileChange::Modified, "C:\\CAF\xC9.INF", std::string("Gr\xFC\xDF\r\n"),
+                               std::string("\x80 5\r\n"));
+    sim::DiffStyle utf8;
+    utf8.utf8 = true;
+    EXPECT_EQ(Write({c}, {}, utf8).diff, "--- C:\\CAF\xC3\x89.INF\n+++ C:\\CAF\xC3\x89.INF\n@@ -1 +1 @@\n"
+                                          "-Gr\xC3\xBC\xC3\x9F\n+\xE2\x82\xAC 5\n");
+    EXPECT_EQ(Write({c}).diff, "--- C:\\CAF\xC9.INF\n+++ C:\\CAF\xC9.INF\n@@ -1 +1 @@\n-Gr\xFC\xDF\n+\x80 5\n");
 }
 
 } // namespace

@@ -48,19 +48,21 @@ std::string Lower(std::string s)
 
 struct Import {
     int status = 0;
-    std::vector<std::string> lines; // the report, the folder last
-    std::string err;
+    std::vector<std::string> lines; // the report (stderr), then the folder (stdout)
+    std::string out, err;
 };
 
-Import RunIdePc(const std::vector<std::string> &args)
+Import RunIdePc(const std::vector<std::string> &args, const std::string &input = "")
 {
+    std::istringstream in(input);
     std::ostringstream out, err;
     Import r;
-    r.status = sim::IdePcMain(args, out, err);
-    std::istringstream lines(out.str());
+    r.status = sim::IdePcMain(args, in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    std::istringstream lines(r.err + r.out);
     for (std::string line; std::getline(lines, line);)
         r.lines.push_back(line);
-    r.err = err.str();
     return r;
 }
 
@@ -311,7 +313,7 @@ TEST(Preview, TheHostProgramsRunOnTheImportedFolder)
 
 // What idepc lays out besides the export: the registry fixed only where it
 // lost its REGEDIT4 line, and notes for copies that lack what the programs
-// look for.
+// look for (the driver disk here is empty).
 TEST(IdePc, TheRegistryIsTakenAsItIsAndGapsInTheCopiesAreSaid)
 {
     TempFolder tmp;
@@ -333,11 +335,12 @@ TEST(IdePc, TheRegistryIsTakenAsItIsAndGapsInTheCopiesAreSaid)
         std::vector<std::string> notes;
     };
     const Row rows[] = {
-        {"LF line ends", (tmp.path() / "lf.reg").string(), kPreview + "/INF", lf, {"system", "pci", "iosubsys", "cabs"}},
+        {"LF line ends", (tmp.path() / "lf.reg").string(), kPreview + "/INF", lf,
+         {"system", "pci", "iosubsys", "cabs", "driver-disk"}},
         {"no REGEDIT4 line", (tmp.path() / "headless.reg").string(), kPreview + "/INF", "REGEDIT4\r\n\r\n" + headless,
-         {"registry", "system", "pci", "iosubsys", "cabs"}},
+         {"registry", "system", "pci", "iosubsys", "cabs", "driver-disk"}},
         {"an INF copy without MSHDC.INF, OTHER and the driver's INF", kPreview + "/PC.REG",
-         (tmp.path() / "inf").string(), pcReg, {"system", "pci", "inf", "inf", "inf", "iosubsys", "cabs"}},
+         (tmp.path() / "inf").string(), pcReg, {"system", "pci", "inf", "inf", "inf", "iosubsys", "cabs", "driver-disk"}},
     };
     int n = 0;
     for (const Row &r : rows) {
@@ -389,7 +392,7 @@ TEST(IdePc, ADriverDiskImageIsTheDriveTheProgramsStartFrom)
                                 transcript, err),
                   0)
             << err.str();
-        EXPECT_NE(transcript.str().find("change created file C:\\WINDOWS\\SYSTEM\\iosubsys\\idevsd.vxd\n"),
+        EXPECT_NE(transcript.str().find("change created file C:\\WINDOWS\\SYSTEM\\IOSUBSYS\\idevsd.vxd\n"),
                   std::string::npos)
             << transcript.str();
         EXPECT_EQ(Read(out / r.inFolder), Read(r.image));

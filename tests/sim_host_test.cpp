@@ -27,14 +27,7 @@ void Write(const fs::path &p, const std::string &bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// Every entry below dir: relative path -> bytes ("<dir>" for a folder).
-std::map<std::string, std::string> Tree(const fs::path &dir)
-{
-    std::map<std::string, std::string> t;
-    for (const auto &e : fs::recursive_directory_iterator(dir))
-        t[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : Read(e.path());
-    return t;
-}
+using testsupport::FolderTree;
 
 // A copy of a sample PC in a new temporary folder, removed at the end.
 class MachineFolder : public ::testing::Test {
@@ -61,7 +54,7 @@ protected:
 
 TEST_F(MachineFolder, LoadedAndSavedUnchangedItIsTheSameFolder)
 {
-    const auto before = Tree(dir_);
+    const auto before = FolderTree(dir_);
     sim::Pc pc;
     pc.LoadFolder(dir_.string());
     EXPECT_EQ(pc.ExportRegistry(), Read(dir_ / "registry.reg")); // the sample is in the saved form
@@ -71,7 +64,7 @@ TEST_F(MachineFolder, LoadedAndSavedUnchangedItIsTheSameFolder)
     sim::RunResult r = pc.Invoke([] {});
     EXPECT_TRUE(r.changes.empty());
     pc.SaveFolder(dir_.string());
-    EXPECT_EQ(Tree(dir_), before);
+    EXPECT_EQ(FolderTree(dir_), before);
 
     // Into an empty folder: the same machine.
     pc.SaveFolder((tmp_.path() / "again").string());
@@ -100,7 +93,7 @@ TEST_F(MachineFolder, TheProgramsChangesAreWrittenBack)
 {
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes", "/D:K6417"}), 0);
     EXPECT_NE(out_.find("exit code=0\n"), std::string::npos);
-    EXPECT_NE(out_.find("change created file C:\\WINDOWS\\SYSTEM\\iosubsys\\idevsd.vxd\n"), std::string::npos);
+    EXPECT_NE(out_.find("change created file C:\\WINDOWS\\SYSTEM\\IOSUBSYS\\idevsd.vxd\n"), std::string::npos);
     EXPECT_EQ(Read(dir_ / "drive_c/WINDOWS/SYSTEM/IOSUBSYS/idevsd.vxd"), Read(kSample / "drive_a/idevsd.vxd"));
 
     // What the folder now holds is what the PC held at the end.
@@ -139,12 +132,12 @@ TEST_F(MachineFolder, TheReadOnlyAttributeIsTheWritePermission)
 
 TEST_F(MachineFolder, AnswerNoChangesNothing)
 {
-    const auto before = Tree(dir_);
+    const auto before = FolderTree(dir_);
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "no", "--", "/D:K6417"}), 0);
     EXPECT_EQ(out_,
               "message-box caption=\"Orv IDE Driver Setup\" text=\"Are you sure to set up the BUS MASTER IDE "
               "driver?\" buttons=yes-no answer=no\nexit code=0\n");
-    EXPECT_EQ(Tree(dir_), before);
+    EXPECT_EQ(FolderTree(dir_), before);
 }
 
 TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
@@ -152,26 +145,31 @@ TEST_F(MachineFolder, UsageAndMachineErrorsLeaveTheFolderAsItWas)
     struct Row {
         const char *what;
         std::vector<std::string> args;
-        std::string registry; // replaces registry.reg when not empty
-        const char *message;  // part of the message on stderr
+        const char *file;     // a file of the folder to write first ("" for none)
+        std::string bytes;    // what it holds
+        std::string message;  // part of the message on stderr
     };
     const std::string d = dir_.string();
     const Row rows[] = {
-        {"unknown answer", {"--machine", d, "--answers", "yes,maybe", "/D:K6417"}, "", "unknown answer \"maybe\""},
-        {"answer the box does not offer", {"--machine", d, "--answers", "ok", "/D:K6417"}, "", "does not fit"},
-        {"malformed registry line", {"--machine", d, "/D:K6417"}, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Enum]\r\nbroken\r\n",
-         "registry.reg line 4"},
-        {"missing folder", {"--machine", d + "-missing", "/D:K6417"}, "", "not found"},
-        {"unknown option", {"--machine", d, "--frobnicate", "/D:K6417"}, "", "unknown option --frobnicate"},
+        {"unknown answer", {"--machine", d, "--answers", "yes,maybe", "/D:K6417"}, "", "", "unknown answer \"maybe\""},
+        {"answer the box does not offer", {"--machine", d, "--answers", "ok", "/D:K6417"}, "", "", "does not fit"},
+        {"malformed registry line: the GNU form, program:FILE:LINE: message",
+         {"--machine", d, "/D:K6417"}, "registry.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Enum]\r\nbroken\r\n",
+         "idesetup:" + d + "/registry.reg:4: expected a [section]"},
+        {"malformed machine.ini line", {"--machine", d, "/D:K6417"}, "machine.ini", "[windows]\r\n[wndows]\r\n",
+         "idesetup:" + d + "/machine.ini:2: unknown section [wndows]"},
+        {"missing folder", {"--machine", d + "-missing", "/D:K6417"}, "", "", "not found"},
+        {"unknown option", {"--machine", d, "--frobnicate", "/D:K6417"}, "", "", "unknown option --frobnicate"},
     };
     for (const Row &r : rows) {
-        if (!r.registry.empty())
-            Write(dir_ / "registry.reg", r.registry);
-        const auto before = Tree(dir_);
+        if (*r.file)
+            Write(dir_ / r.file, r.bytes);
+        const auto before = FolderTree(dir_);
         EXPECT_EQ(Host(r.args), 2) << r.what;
         EXPECT_NE(err_.find(r.message), std::string::npos) << r.what << ": " << err_;
-        EXPECT_EQ(Tree(dir_), before) << r.what;
+        EXPECT_EQ(FolderTree(dir_), before) << r.what;
         Write(dir_ / "registry.reg", Read(kSample / "registry.reg"));
+        Write(dir_ / "machine.ini", Read(kSample / "machine.ini"));
     }
 }
 
@@ -182,7 +180,7 @@ TEST_F(MachineFolder, APowerCutKeepsWhatWasDoneAndTheNextRunFinishes)
 {
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes,now", "--", "/D:K6417"}), 0);
     const std::string whole = out_;
-    const auto installed = Tree(dir_);
+    const auto installed = FolderTree(dir_);
     fs::remove_all(dir_);
     fs::copy(kSample, dir_, fs::copy_options::recursive);
 
@@ -200,11 +198,11 @@ TEST_F(MachineFolder, APowerCutKeepsWhatWasDoneAndTheNextRunFinishes)
     EXPECT_EQ(out_.substr(out_.rfind('\n', out_.size() - 2) + 1),
               "power-cut call=" + std::to_string(at) + " function=CopyFileA\n");
     EXPECT_EQ(out_.find("exit code="), std::string::npos);
-    EXPECT_NE(Tree(dir_), installed);
+    EXPECT_NE(FolderTree(dir_), installed);
 
     EXPECT_EQ(Host({"--machine", dir_.string(), "--answers", "yes,now", "--", "/D:K6417"}), 0);
     EXPECT_NE(out_.find("Setup Complete!"), std::string::npos) << out_;
-    auto finished = Tree(dir_);
+    auto finished = FolderTree(dir_);
     finished.erase("drive_c/WINDOWS/INF/mshdc.1"); // what the second run's patch left
     EXPECT_EQ(finished, installed);
 }
@@ -234,10 +232,10 @@ TEST_F(MachineFolder, AFailingCallIsNamedOnTheCommandLine)
     for (const Row &r : rows) {
         std::vector<std::string> args = {"--machine", d};
         args.insert(args.end(), r.args.begin(), r.args.end());
-        const auto before = Tree(dir_);
+        const auto before = FolderTree(dir_);
         EXPECT_EQ(Host(args), 2) << r.message;
         EXPECT_NE(err_.find(r.message), std::string::npos) << err_;
-        EXPECT_EQ(Tree(dir_), before);
+        EXPECT_EQ(FolderTree(dir_), before);
     }
 }
 

@@ -122,6 +122,16 @@ TEST(SimJournal, ChangeLinesTellWhatTheRunDid)
          },
          {"change deleted file A:\\Z.TXT", "change created file C:\\a.txt", "change modified file C:\\b.txt",
           "change deleted key HKEY_LOCAL_MACHINE\\Gone"}},
+        {"a new file: each folder as stored, whatever case the program wrote, the file as it named it",
+         [](sim::Pc &pc) {
+             pc.AddFolder("C:\\WINDOWS\\INF");
+             pc.AddFile("A:\\Disk.Vxd", "v");
+         },
+         [](sim::Pc &) {
+             WriteFileBytes("c:\\windows\\inf\\mshdc.ing", "backup");
+             EXPECT_TRUE(CopyFileA("A:\\DISK.VXD", "C:\\Windows\\.\\Inf\\..\\inf\\New.Vxd", TRUE));
+         },
+         {"change created file C:\\WINDOWS\\INF\\mshdc.ing", "change created file C:\\WINDOWS\\INF\\New.Vxd"}},
     };
     for (const JournalCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +222,7 @@ TEST(SimJournal, RegistryTextSplitAnywhereLoadsTheSame)
             reader.Finish();
             ADD_FAILURE() << "no error, cut at " << cut;
         } catch (const sim::MachineError &e) {
-            EXPECT_EQ(e.message.rfind("registry.reg line 3: bad hex data", 0), 0u) << e.message;
+            EXPECT_EQ(sim::Located(e).rfind("line 3: bad hex data", 0), 0u) << sim::Located(e);
         }
     }
     // And from a stream, in blocks larger than the text and smaller.

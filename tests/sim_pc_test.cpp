@@ -140,7 +140,7 @@ TEST(SimPc, PathsIgnoreCaseAndNewFilesKeepTheCaseWritten)
     EXPECT_EQ(pc.File("C:\\WINDOWS\\INF\\MSHDC.INF"), "");
     EXPECT_EQ(pc.Files(), (std::vector<std::string>{"C:\\WINDOWS\\INF\\MSHDC.INF", "C:\\WINDOWS\\INF\\New.Inf"}));
     EXPECT_EQ(r.changes, (std::vector<std::string>{"change modified file C:\\WINDOWS\\INF\\MSHDC.INF",
-                                                   "change created file C:\\windows\\inf\\New.Inf"}));
+                                                   "change created file C:\\WINDOWS\\INF\\New.Inf"}));
 }
 
 TEST(SimPc, CopyFileOverwritesAndRefusesWhatWindowsRefuses)

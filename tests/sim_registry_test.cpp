@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "regedit4.h"
 #include "registry.h"
 #include "sim.h"
 
@@ -309,6 +310,26 @@ TEST(SimRegistry, MalformedLinesNameTheirLine) {
          "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:00,\\\n  01,\\\n  zz\n", 3, "hex"},
         {"lines after a continuation count",
          "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:00,\\\n  01\n\n\"b\"=dword:\n", 6, "dword"},
+        // A text that stops short, as a copy cut off does.
+        {"cut inside a string", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"a\"=\"ab", 3,
+         "ends inside a string: it was cut short"},
+        {"cut inside a value's name", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Dri", 3, "ends inside a string"},
+        {"cut inside a section name", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\En", 3,
+         "ends inside a section name: it was cut short"},
+        {"cut after a backslash that continues a value", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"a\"=hex:00,\\", 3,
+         "ends inside a value that goes on to the next line"},
+        {"cut after the line that a backslash continues", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:00,\\\n", 3,
+         "ends inside a value that goes on"},
+        {"cut inside a continuation line, after a comma",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"a\"=hex:00,\\\r\n  01,02,", 3, "ends inside a value that goes on"},
+        // The same lines with their line ends, in a text that goes on, are
+        // malformed rather than cut.
+        {"an unterminated string with its line end", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"a\"=\"ab\r\n", 3,
+         "unterminated string"},
+        {"a section name without ] and its line end", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\En\r\n", 3,
+         "bad section header"},
+        {"hex data ending in a comma, with its line end", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:00,01,\n", 3,
+         "bad hex data"},
     };
     for (const Case &c : cases) {
         Registry r;
@@ -316,8 +337,17 @@ TEST(SimRegistry, MalformedLinesNameTheirLine) {
             r.Load(c.text);
             ADD_FAILURE() << c.what << ": loaded";
         } catch (const sim::MachineError &e) {
-            std::string prefix = "registry.reg line " + std::to_string(c.line) + ": ";
-            EXPECT_EQ(e.message.compare(0, prefix.size(), prefix), 0) << c.what << ": " << e.message;
+            EXPECT_EQ(e.line, c.line) << c.what << ": " << e.message;
+            EXPECT_NE(e.message.find(c.says), std::string::npos) << c.what << ": " << e.message;
+        }
+        // A reader that only checks refuses the text with the same words.
+        try {
+            sim::Regedit4Reader checker;
+            checker.Feed(c.text);
+            checker.Finish();
+            ADD_FAILURE() << c.what << ": passed the check";
+        } catch (const sim::MachineError &e) {
+            EXPECT_EQ(e.line, c.line) << c.what << ": " << e.message;
             EXPECT_NE(e.message.find(c.says), std::string::npos) << c.what << ": " << e.message;
         }
     }

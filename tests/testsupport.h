@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,16 @@ inline std::string ReadBytes(const std::filesystem::path &path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Every entry below a folder: relative path -> bytes ("<dir>" for a
+// folder), to tell whether a run left a folder byte for byte as it was.
+inline std::map<std::string, std::string> FolderTree(const std::filesystem::path &dir)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir))
+        tree[std::filesystem::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : ReadBytes(e.path());
+    return tree;
 }
 
 // A new temporary folder, removed with everything in it at the end.

@@ -12,7 +12,7 @@
 // and the close box produce, and, as on Windows, it closes nothing unless
 // the procedure does. When the answers run out the default button (1027)
 // is clicked, or, at a terminal, the dialog is drawn as text and the person
-// chooses.
+// chooses (the end of the input choosing cancel).
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -200,49 +200,78 @@ void Draw(const Dialog &d, std::ostream &out)
     out << rule;
 }
 
+const Control *ControlNumbered(const Dialog &d, int id)
+{
+    for (const Control &c : d.controls)
+        if (ControlId(c) == id && IsClickable(c) && !(c.item.style & kWsDisabled))
+            return &c;
+    return nullptr;
+}
+
+// The completion dialog's words, now (1025, 1027) and later (1026, 1027),
+// mean something only where those controls are.
+bool TakesNowAndLater(const Dialog &d)
+{
+    return ControlNumbered(d, 1025) && ControlNumbered(d, 1026) && ControlNumbered(d, 1027);
+}
+
+// "[NOW/later/cancel]": what Enter does in capitals. Enter presses the
+// default button, which finishes with the radio button checked now.
+std::string Choices(const Dialog &d)
+{
+    bool now = ControlNumbered(d, 1025)->checked, later = ControlNumbered(d, 1026)->checked;
+    return std::string("[") + (now ? "NOW" : "now") + "/" + (later ? "LATER" : "later") + "/cancel]";
+}
+
 // The person's next clicks: a control's number, "cancel", "now" or
-// "later"; an empty line presses the default button.
+// "later"; an empty line presses the default button; the end of the
+// input takes cancel, the safe choice. When cancel leaves the dialog open
+// and the input has ended, no one is left to close it.
 std::vector<std::string> AskPerson(Dialog &d)
 {
+    if (d.inputEnded)
+        throw MachineError{"the input ended while the dialog " + d.name + " was open, and cancel did not close it"};
     Pc::Impl &pc = CurrentPc();
     std::ostream &out = *pc.terminalOut;
     std::string ids, defaultId;
     for (const Control &c : d.controls) {
         if (!IsClickable(c) || (c.item.style & kWsDisabled))
             continue;
-        ids += std::to_string(ControlId(c)) + ", ";
+        ids += std::string(ids.empty() ? "" : ", ") + std::to_string(ControlId(c));
         if (Kind(c) == kDefPushButton && defaultId.empty())
             defaultId = std::to_string(ControlId(c));
     }
+    const bool named = TakesNowAndLater(d);
+    Draw(d, out);
+    if (named)
+        out << "now: restart now (1025, 1027)   later: restart in 30 seconds (1026, 1027)   cancel: Escape\n";
     for (;;) {
-        Draw(d, out);
-        out << "Click " << ids << "or cancel";
-        if (!defaultId.empty())
-            out << " (Enter: " << defaultId << ")";
-        out << ": " << std::flush;
+        if (named)
+            out << "Answer " << Choices(d) << " or a control's number (" << ids << "): ";
+        else
+            out << "Answer with a control's number (" << ids << ") or cancel"
+                << (defaultId.empty() ? "" : " [Enter: " + defaultId + "]") << ": ";
+        out << std::flush;
         std::string answer;
         if (!std::getline(*pc.terminalIn, answer)) {
-            // The end of the input presses the default button, once.
-            if (d.inputEnded)
-                throw MachineError{"the terminal closed while the dialog " + d.name + " was open"};
             d.inputEnded = true;
-            return {defaultId.empty() ? "1027" : defaultId};
+            out << "cancel (end of input)\n" << std::flush;
+            return {"cancel"};
         }
-        size_t b = answer.find_first_not_of(" \t\r");
-        size_t e = answer.find_last_not_of(" \t\r");
-        answer = b == std::string::npos ? "" : Lower(answer.substr(b, e - b + 1));
+        answer = Lower(std::string(Trim(answer, " \t\r")));
         if (answer.empty() && !defaultId.empty())
             return {defaultId};
-        if (answer == "now")
+        if (named && answer == "now")
             return {"1025", "1027"};
-        if (answer == "later")
+        if (named && answer == "later")
             return {"1026", "1027"};
         if (answer == "cancel")
             return {answer};
         for (const Control &c : d.controls)
             if (IsClickable(c) && std::to_string(ControlId(c)) == answer)
                 return {answer};
-        out << "No such choice: " << answer << "\n";
+        out << Quote(answer) << " is not an answer here: type " << (named ? "now, later, " : "") << "cancel or "
+            << "a control's number (" << ids << ")\n";
     }
 }
 
@@ -304,13 +333,16 @@ void Click(Dialog &d, const Answer &a)
     throw bad("the dialog " + d.name + " has no button " + a.value);
 }
 
-void RecordDialog(const Dialog &d)
+void RecordDialog(const Dialog &d, bool unanswered)
 {
     std::string clicks;
     for (const std::string &c : d.clicks)
         clicks += (clicks.empty() ? "" : ",") + c;
-    RecordEvent("dialog", "dialog name=" + d.name + " caption=" + Quote(d.tmpl.title) +
-                              " clicks=" + clicks + " result=" + std::to_string(d.result));
+    Event &e = RecordEvent("dialog", "dialog name=" + d.name + " caption=" + Quote(d.tmpl.title) +
+                                         " clicks=" + clicks + " result=" + std::to_string(d.result));
+    e.text = d.tmpl.title;
+    e.answer = clicks;
+    e.unanswered = unanswered;
 }
 
 INT_PTR Failed(const std::string &name, DWORD error)
@@ -379,7 +411,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
         }
         Click(d, *a);
     }
-    RecordDialog(d);
+    RecordDialog(d, defaulted);
     return d.result;
 }
 

@@ -74,7 +74,7 @@ void ParseIni(Pc &pc, Pc::Impl &impl, const std::string &text)
     std::optional<std::string> system;
     int compatLine = 0;
     auto fail = [&](const std::string &why) {
-        throw MachineError{"machine.ini line " + std::to_string(lineNo) + ": " + why};
+        throw MachineError{why, "", lineNo};
     };
     while (std::getline(in, raw)) {
         ++lineNo;
@@ -246,6 +246,18 @@ void SaveTree(const FsNode *node, const fs::path &dir)
         fs::remove_all(p);
 }
 
+// Read a file of the folder: an error found in it names the file.
+template <typename Read> void InFile(const fs::path &file, Read read)
+{
+    try {
+        read();
+    } catch (MachineError &e) {
+        if (e.file.empty())
+            e.file = file.string();
+        throw;
+    }
+}
+
 bool IsDriveFolderName(const std::string &name, char &letter)
 {
     if (name.size() != 7 || !StartsWithNoCase(name, "drive_") || LowerChar(name[6]) == UpperChar(name[6]))
@@ -320,14 +332,15 @@ void Pc::LoadFolder(const std::string &dir)
 
     impl.hadIni = fs::exists(root / "machine.ini");
     impl.loadedIni = impl.hadIni ? ReadBytes(root / "machine.ini") : "";
-    ParseIni(*this, impl, impl.loadedIni);
+    InFile(root / "machine.ini", [&] { ParseIni(*this, impl, impl.loadedIni); });
 
     impl.hadRegistry = fs::exists(root / "registry.reg");
     if (impl.hadRegistry) {
         std::ifstream in(root / "registry.reg", std::ios::binary);
         if (!in)
             throw MachineError{"cannot read " + (root / "registry.reg").string()};
-        LoadRegedit4(impl.registry, in); // a block at a time: the text is never held whole
+        // A block at a time: the text is never held whole.
+        InFile(root / "registry.reg", [&] { LoadRegedit4(impl.registry, in); });
     }
     impl.registry.ClearChanged();
 

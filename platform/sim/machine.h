@@ -65,7 +65,6 @@ struct FsNode {
     std::shared_ptr<std::string> data;            // a file's bytes
     std::vector<std::unique_ptr<FsNode>> children; // a folder's entries
     FsNode *parent = nullptr;
-    std::string createdAs; // for a file made during a run: the path the program wrote
     DWORD attributes = 0;  // a file's FILE_ATTRIBUTE_* bits (READONLY, ARCHIVE, ...)
 
     bool ReadOnly() const { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
@@ -202,8 +201,8 @@ struct Pc::Impl {
 
     // The next scripted answer, if any is left.
     std::optional<Answer> TakeAnswer();
-    // Add a transcript event.
-    void Record(const std::string &kind, const std::string &line);
+    // Add a transcript event; the caller may fill in the rest of it.
+    Event &Record(const std::string &kind, const std::string &line);
     // End the run as Windows ends a program that faults: a "crash" event
     // ("crash " + what), the changes made so far kept, exit status 3.
     [[noreturn]] void Crash(const std::string &what);
@@ -244,7 +243,7 @@ int FormatText(char *out, const char *format, va_list args);
 // What the dialog engine needs of the running program and the person.
 inline std::optional<Answer> TakeAnswer() { return CurrentPc().TakeAnswer(); }
 inline bool Interactive() { return CurrentPc().interactive; }
-inline void RecordEvent(const std::string &kind, const std::string &line) { CurrentPc().Record(kind, line); }
+inline Event &RecordEvent(const std::string &kind, const std::string &line) { return CurrentPc().Record(kind, line); }
 inline const unsigned char *ProgramResources() {
     const Program *p = CurrentPc().program;
     return p ? p->resources : nullptr;

@@ -57,16 +57,43 @@ std::vector<std::string> Wrap(const std::string &text, size_t width)
     return lines;
 }
 
-// Draw the box on the terminal and read the person's choice. The end of
-// the input presses the first button.
-const Button *AskPerson(Pc::Impl &pc, LPCSTR text, LPCSTR caption, const std::vector<Button> &buttons)
+// What the end of the input takes: the choice that goes no further.
+const Button &SafeButton(const std::vector<Button> &buttons)
 {
-    std::ostream &out = *pc.terminalOut;
+    for (const char *safe : {"cancel", "no", "abort"})
+        for (const Button &b : buttons)
+            if (std::string(b.word) == safe)
+                return b;
+    return buttons[0];
+}
+
+// "[Y/n]": each button's letter, the first one's (Enter's) in capitals.
+std::string Choices(const std::vector<Button> &buttons)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < buttons.size(); i++)
+        s += std::string(i ? "/" : "") + char(i ? buttons[i].word[0] : buttons[i].word[0] - 'a' + 'A');
+    return s + "]";
+}
+
+// Why a word is no answer, and what is.
+std::string NotAnAnswer(const std::string &word, const std::vector<Button> &buttons)
+{
+    std::string letters;
+    for (size_t i = 0; i < buttons.size(); i++)
+        letters += std::string(i ? ", " : "") + buttons[i].word[0];
+    return Quote(word) + " is not an answer here: type " + ButtonList(buttons, ", ") + " (or " + letters +
+           "), or press Enter for " + buttons[0].word + "\n";
+}
+
+void Draw(std::ostream &out, LPCSTR text, LPCSTR caption, const std::vector<Button> &buttons)
+{
     const size_t width = 56;
     std::string rule = "+" + std::string(width + 2, '-') + "+\n";
     auto row = [&](const std::string &s) { out << "| " << s << std::string(width - s.size(), ' ') << " |\n"; };
     out << rule;
-    row(caption ? caption : "Error");
+    for (const std::string &l : Wrap(caption ? caption : "Error", width))
+        row(l);
     out << rule;
     for (const std::string &l : Wrap(text ? text : "", width))
         row(l);
@@ -79,21 +106,30 @@ const Button *AskPerson(Pc::Impl &pc, LPCSTR text, LPCSTR caption, const std::ve
     }
     row(std::string((width - bar.size()) / 2, ' ') + bar);
     out << rule;
+}
+
+// Draw the box on the terminal and read the person's choice: a button's
+// word or its first letter; Enter presses the first button, as on Windows;
+// the end of the input takes the safe choice.
+const Button *AskPerson(Pc::Impl &pc, LPCSTR text, LPCSTR caption, const std::vector<Button> &buttons)
+{
+    std::ostream &out = *pc.terminalOut;
+    Draw(out, text, caption, buttons);
     for (;;) {
-        out << "Answer (" << ButtonList(buttons, "/") << "): " << std::flush;
+        out << "Answer " << Choices(buttons) << ": " << std::flush;
         std::string line;
-        if (!std::getline(*pc.terminalIn, line))
-            return &buttons[0];
-        std::string word = Lower(line);
-        while (!word.empty() && (word.back() == ' ' || word.back() == '\r'))
-            word.pop_back();
-        while (!word.empty() && word[0] == ' ')
-            word.erase(0, 1);
+        if (!std::getline(*pc.terminalIn, line)) {
+            const Button &safe = SafeButton(buttons);
+            out << safe.word << " (end of input)\n" << std::flush;
+            return &safe;
+        }
+        std::string word = Lower(std::string(Trim(line, " \t\r")));
         if (word.empty())
             return &buttons[0];
         for (const Button &b : buttons)
             if (word == b.word || (word.size() == 1 && word[0] == b.word[0]))
                 return &b;
+        out << NotAnAnswer(word, buttons);
     }
 }
 
@@ -105,6 +141,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     pc.Enter("MessageBoxA", false);
     std::vector<Button> buttons = ButtonsOf(uType);
     const Button *pressed = nullptr;
+    bool unanswered = false;
     if (std::optional<Answer> a = pc.TakeAnswer()) {
         for (const Button &b : buttons)
             if (a->value == b.word)
@@ -117,8 +154,13 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         pressed = AskPerson(pc, lpText, lpCaption, buttons);
     } else {
         pressed = &buttons[0];
+        unanswered = true;
     }
-    pc.Record("message-box", "message-box caption=" + Quote(lpCaption) + " text=" + Quote(lpText) +
-                                 " buttons=" + ButtonList(buttons, "-") + " answer=" + pressed->word);
+    Event &e = pc.Record("message-box", "message-box caption=" + Quote(lpCaption) + " text=" + Quote(lpText) +
+                                            " buttons=" + ButtonList(buttons, "-") + " answer=" + pressed->word);
+    e.text = lpText ? lpText : "";
+    e.buttons = ButtonList(buttons, "-");
+    e.answer = pressed->word;
+    e.unanswered = unanswered;
     return pressed->id;
 }

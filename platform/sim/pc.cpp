@@ -82,9 +82,13 @@ std::optional<Answer> Pc::Impl::TakeAnswer()
     return answers[nextAnswer++];
 }
 
-void Pc::Impl::Record(const std::string &kind, const std::string &line)
+Event &Pc::Impl::Record(const std::string &kind, const std::string &line)
 {
-    events.push_back(Event{kind, line});
+    Event e;
+    e.kind = kind;
+    e.line = line;
+    events.push_back(std::move(e));
+    return events.back();
 }
 
 void Pc::Impl::Crash(const std::string &what)
@@ -115,16 +119,6 @@ void Pc::Impl::BeginRun(const Program *p)
     tokenHandles.clear();
     tokenAccess.clear();
     shutdownPrivilege = false;
-    for (auto &d : drives) {
-        std::vector<FsNode *> stack{d.second.get()};
-        while (!stack.empty()) {
-            FsNode *n = stack.back();
-            stack.pop_back();
-            n->createdAs.clear();
-            for (auto &c : n->children)
-                stack.push_back(c.get());
-        }
-    }
     fileJournal.clear();
     journalOpen = true;
     registry.OpenJournal();
@@ -195,6 +189,14 @@ std::string Quote(const char *text) { return text ? Quote(std::string(text)) : "
 std::string PowerCut::Line() const
 {
     return "power-cut call=" + std::to_string(call) + " function=" + function;
+}
+
+std::string Located(const MachineError &e)
+{
+    std::string where = e.file;
+    if (e.line > 0)
+        where += (where.empty() ? "line " : ":") + std::to_string(e.line);
+    return where.empty() ? e.message : where + ": " + e.message;
 }
 
 std::string RunResult::Transcript() const
@@ -409,6 +411,21 @@ void Pc::SetAnswers(const std::vector<std::string> &answers)
     }
 }
 
+std::vector<std::string> Pc::UnusedAnswers() const
+{
+    // "now" and "later" stand for two clicks each: one word, however many
+    // of its clicks are left.
+    std::vector<std::string> unused;
+    int last = 0;
+    for (size_t i = impl_->nextAnswer; i < impl_->answers.size(); i++) {
+        const Answer &a = impl_->answers[i];
+        if (a.position != last)
+            unused.push_back(a.written);
+        last = a.position;
+    }
+    return unused;
+}
+
 void Pc::SetInteractive(bool interactive) { impl_->interactive = interactive; }
 
 void Pc::SetTerminal(std::istream &in, std::ostream &out)
@@ -541,7 +558,9 @@ void Pc::ResetPortCounts()
 namespace {
 
 // The file change lines: each file the journal holds, by its path ignoring
-// case, compared with what is there now.
+// case, compared with what is there now. A line names the file as Windows
+// shows it: each folder as it is stored, whatever case the program wrote
+// it in, and the file by its own name (a new one as the program named it).
 void FileChanges(Pc::Impl &impl, RunResult &r)
 {
     for (auto &entry : impl.fileJournal) {
@@ -555,7 +574,7 @@ void FileChanges(Pc::Impl &impl, RunResult &r)
             c.path = before.path;
         } else if (!before.existed && now) {
             c.kind = FileChange::Created;
-            c.path = now->createdAs.empty() ? now->Path() : now->createdAs;
+            c.path = now->Path(); // its folders as stored, its name as the program wrote it
         } else if (now && (now->data->size() != before.size || Hash(*now->data) != before.hash)) {
             c.kind = FileChange::Modified;
             c.path = now->Path();

@@ -27,8 +27,14 @@ constexpr size_t kBlock = 64 * 1024;
 
 [[noreturn]] void Malformed(int line, const std::string &what)
 {
-    throw MachineError{"registry.reg line " + std::to_string(line) + ": " + what};
+    throw MachineError{what, "", line};
 }
+
+// What a text that stops short says: a line without its line end at the
+// very end of the text, cut inside what it was writing.
+const char kCutInString[] = "the file ends inside a string: it was cut short";
+const char kCutInSection[] = "the file ends inside a section name: it was cut short";
+const char kCutInValue[] = "the file ends inside a value that goes on to the next line: it was cut short";
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -43,8 +49,8 @@ bool ParseHexNumber(std::string_view s, DWORD &out)
 }
 
 // A quoted text at the start of s: its unescaped content, and s moved past
-// the closing quote.
-void ParseQuoted(std::string_view &s, std::string &out, int line)
+// the closing quote. atEnd: the line is the text's last and has no line end.
+void ParseQuoted(std::string_view &s, std::string &out, int line, bool atEnd)
 {
     out.clear();
     size_t i = 1; // past the opening quote
@@ -55,12 +61,12 @@ void ParseQuoted(std::string_view &s, std::string &out, int line)
         out.append(s.data() + i, plain - i);
         i = plain;
         if (i >= s.size())
-            Malformed(line, "unterminated string");
+            Malformed(line, atEnd ? kCutInString : "unterminated string");
         char c = s[i++];
         if (c == '"')
             break;
         if (i >= s.size())
-            Malformed(line, "unterminated string");
+            Malformed(line, atEnd ? kCutInString : "unterminated string");
         char e = s[i++];
         if (e != '\\' && e != '"')
             Malformed(line, std::string("bad escape \\") + e + " in string (write \\\\ for a backslash)");
@@ -70,7 +76,7 @@ void ParseQuoted(std::string_view &s, std::string &out, int line)
 }
 
 // "aa,bb,..." (blanks allowed around the bytes); empty is no bytes.
-void ParseHexBytes(std::string_view s, std::string &out, int line)
+void ParseHexBytes(std::string_view s, std::string &out, int line, bool atEnd)
 {
     out.clear();
     out.reserve(s.size() / 3 + 1);
@@ -84,7 +90,7 @@ void ParseHexBytes(std::string_view s, std::string &out, int line)
             ++i;
         int hi = i < n ? HexDigit(s[i]) : -1;
         if (hi < 0)
-            Malformed(line, "bad hex data (expected a byte such as 0a)");
+            Malformed(line, atEnd && i == n ? kCutInValue : "bad hex data (expected a byte such as 0a)");
         ++i;
         int lo = i < n ? HexDigit(s[i]) : -1;
         int byte = hi;
@@ -115,11 +121,14 @@ void SplitRoot(std::string_view full, std::string_view &root, std::string_view &
 
 // --- Reading ----------------------------------------------------------------
 
-// One logical line at a time: sections and values.
+// One logical line at a time: sections and values. Without a registry it
+// only checks the text, keeping nothing.
 struct Regedit4Reader::Parser {
-    explicit Parser(Registry &r) : reg(r) {}
-    Registry &reg;
+    explicit Parser(Registry *r) : reg(r) {}
+    Registry *reg;
+    Registry roots; // the root names, when only checking
     RegKey *current = nullptr;
+    bool inKeySection = false; // a [ROOT\path] section is open (current is its key when loading)
     bool inDeletedSection = false;
     RegValue value;
     std::string scratch; // a name or data being parsed; copied out at its size
@@ -135,13 +144,14 @@ struct Regedit4Reader::Parser {
     bool continuing = false;
     bool header = false;
     int lineNo = 0;
+    bool atEnd = false; // the line now read is the text's last, without a line end
 
     // The key of a section path, made with its missing parents; the keys
     // the last section shares are taken as they are.
     RegKey *Key(RegKey *root, std::string_view rest)
     {
         if (keys.empty() || keys[0] != root) {
-            reg.NoteRoot(root);
+            reg->NoteRoot(root);
             keys.assign(1, root);
             names.clear();
         }
@@ -180,39 +190,41 @@ struct Regedit4Reader::Parser {
     void Section(std::string_view line, int n)
     {
         if (line.size() < 2 || line.back() != ']')
-            Malformed(n, "bad section header (expected [ROOT\\path])");
+            Malformed(n, atEnd ? kCutInSection : "bad section header (expected [ROOT\\path])");
         std::string_view inner = line.substr(1, line.size() - 2);
         bool deleting = !inner.empty() && inner.front() == '-';
         if (deleting)
             inner.remove_prefix(1);
         std::string_view root, rest;
         SplitRoot(inner, root, rest);
-        RegKey *rootKey = reg.Root(root);
+        RegKey *rootKey = (reg ? reg : &roots)->Root(root);
         if (!rootKey)
             Malformed(n, "unknown root key \"" + std::string(root) + "\"");
         Leave();
+        inKeySection = !deleting;
+        inDeletedSection = deleting;
+        current = nullptr;
         if (deleting) {
             if (rest.find_first_not_of('\\') == std::string_view::npos)
                 Malformed(n, "a root key can't be deleted");
             keys.clear(); // the tree may hold the keys kept
-            reg.DeletePath(inner);
-            current = nullptr;
-            inDeletedSection = true;
+            if (reg)
+                reg->DeletePath(inner);
             return;
         }
-        current = Key(rootKey, rest);
-        inDeletedSection = false;
+        if (reg)
+            current = Key(rootKey, rest);
     }
 
     void Value(std::string_view line, int n)
     {
-        if (!current)
+        if (!inKeySection)
             Malformed(n, inDeletedSection ? "value line in a deleting section" : "value line before any section");
         if (line.front() == '@') {
             value.name.clear();
             line.remove_prefix(1);
         } else {
-            ParseQuoted(line, scratch, n);
+            ParseQuoted(line, scratch, n, atEnd);
             value.name.assign(scratch);
         }
         line = Trim(line);
@@ -224,11 +236,12 @@ struct Regedit4Reader::Parser {
         // out at its size: a registry is mostly these strings.
         std::string &data = scratch;
         if (line == "-") {
-            current->RemoveValue(value.name);
+            if (current)
+                current->RemoveValue(value.name);
             return;
         }
         if (!line.empty() && line.front() == '"') {
-            ParseQuoted(line, data, n);
+            ParseQuoted(line, data, n, atEnd);
             if (!Trim(line).empty())
                 Malformed(n, "text after the closing quote");
             value.type = REG_SZ;
@@ -243,15 +256,17 @@ struct Regedit4Reader::Parser {
                 data[i] = static_cast<char>((d >> (8 * i)) & 0xff);
         } else if (StartsWithNoCase(line, "hex:")) {
             value.type = REG_BINARY;
-            ParseHexBytes(line.substr(4), data, n);
+            ParseHexBytes(line.substr(4), data, n, atEnd);
         } else if (StartsWithNoCase(line, "hex(")) {
             size_t close = line.find("):");
             if (close == std::string_view::npos || !ParseHexNumber(line.substr(4, close - 4), value.type))
                 Malformed(n, "bad hex type (expected hex(N):aa,bb with N in hex)");
-            ParseHexBytes(line.substr(close + 2), data, n);
+            ParseHexBytes(line.substr(close + 2), data, n, atEnd);
         } else {
             Malformed(n, "bad value (expected \"text\", dword:, hex:, hex(N): or -)");
         }
+        if (!current)
+            return; // only checking
         value.data.assign(data);
         current->SetValue(std::move(value));
         value = RegValue();
@@ -281,7 +296,7 @@ struct Regedit4Reader::Parser {
             if (line.empty())
                 return;
             if (line != "REGEDIT4")
-                Malformed(lineNo, "missing REGEDIT4 header");
+                Malformed(lineNo, "missing REGEDIT4 header (the first line that is not blank must be REGEDIT4)");
             header = true;
             return;
         }
@@ -311,13 +326,15 @@ struct Regedit4Reader::Parser {
     {
         if (!header)
             Malformed(lineNo ? lineNo : 1, "missing REGEDIT4 header");
-        if (continuing && !logical.empty())
-            Logical(logical, logicalStart);
+        if (continuing)
+            Malformed(logicalStart, kCutInValue);
         Leave();
     }
 };
 
-Regedit4Reader::Regedit4Reader(Registry &registry) : parser_(std::make_unique<Parser>(registry)) {}
+Regedit4Reader::Regedit4Reader(Registry &registry) : parser_(std::make_unique<Parser>(&registry)) {}
+
+Regedit4Reader::Regedit4Reader() : parser_(std::make_unique<Parser>(nullptr)) {}
 
 Regedit4Reader::~Regedit4Reader() = default;
 
@@ -348,6 +365,7 @@ void Regedit4Reader::Feed(std::string_view piece)
 void Regedit4Reader::Finish()
 {
     if (!partial_.empty()) {
+        parser_->atEnd = true;
         parser_->Physical(partial_);
         partial_.clear();
     }

@@ -8,9 +8,12 @@
 // trailing backslash continues a line (not a comment or a section header),
 // leading blanks of the continuation ignored; ';' comments and blank lines
 // are skipped; [-ROOT\path] deletes a tree. A section creates its key and
-// missing parents. CR LF or LF line ends. A malformed line throws
-// MachineError("registry.reg line N: ..."), N being the first line of a
-// continued one.
+// missing parents. CR LF or LF line ends. A malformed line throws a
+// MachineError with its line number (the first line of a continued one);
+// the caller names the file. A text that stops inside a string, a section
+// name or a value continued onto a next line (its last line ends in a
+// backslash, or its last hex byte is followed by a comma but no line end)
+// is refused as cut short.
 //
 // Written: "REGEDIT4", a blank line, then every key as a section (empty
 // keys too), depth first in enumeration order, values in their order, CR LF
@@ -34,6 +37,10 @@ namespace sim {
 class Regedit4Reader {
 public:
     explicit Regedit4Reader(Registry &registry);
+    // A reader that keeps nothing: it reads the text as the other does and
+    // refuses what that one refuses, so a text can be checked before it
+    // becomes a machine's registry.reg, in the memory of a line or two.
+    Regedit4Reader();
     ~Regedit4Reader();
     void Feed(std::string_view piece);
     void Finish(); // the end of the text: a last line without a line end, the header check

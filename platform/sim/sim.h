@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -54,6 +55,15 @@ Value Binary(const std::string &bytes);
 struct Event {
     std::string kind;  // message-box, dialog, debug-output, sleep, restart, exit, crash
     std::string line;  // the rendered transcript line
+    // A message box: its text, its buttons ("yes-no") and the answer it
+    // took; the dialog: its caption and its clicks ("1026,1027").
+    // unanswered: no one gave that answer; the scripted ones had run out
+    // where no one could be asked, and the box took its first button or
+    // the dialog its default one.
+    std::string text;
+    std::string buttons;
+    std::string answer;
+    bool unanswered = false;
 };
 
 struct RegKey;
@@ -101,10 +111,20 @@ struct RunResult {
 };
 
 // An error in the machine's description or in the answers: a usage or
-// machine error, which the host programs report with exit status 2.
+// machine error, which the host programs report with exit status 2. One
+// inside a file names the file and the line, so that it can be told in
+// the GNU form "FILE:LINE: message".
 struct MachineError {
-    std::string message;
+    MachineError(std::string what, std::string inFile = {}, int atLine = 0)
+        : message(std::move(what)), file(std::move(inFile)), line(atLine)
+    {
+    }
+    std::string message; // what is wrong
+    std::string file;    // the file it is in; "" for none (or a text given in memory)
+    int line = 0;        // its line in that text, from 1; 0 for the text as a whole
 };
+// "FILE:LINE: message", "FILE: message", "line LINE: message" or the message.
+std::string Located(const MachineError &e);
 
 // A call to make fail. The call named `call` (the Win32 name, for example
 // "CopyFileA", "RegDeleteKeyA", "ExitWindowsEx") fails on its nth call
@@ -158,12 +178,13 @@ public:
     void LoadDiskImage(char drive, const std::string &imageFile, Medium medium);
     void AddKey(const std::string &path);            // with missing parents
     void SetValue(const std::string &keyPath, const std::string &name, const Value &v); // key created; "" is the default value
-    void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line number
+    void LoadRegistry(const std::string &regedit4Text); // merge a REGEDIT4 text; throws MachineError with the line
     void AddPciDevice(int bus, int device, int function, uint16_t vendor, uint16_t deviceId);
 
     // Load a machine folder (machine.ini, registry.reg, drive_<letter>/,
     // drive_a.img or drive_b.img for a floppy, drive_<letter>.iso for a CD);
-    // throws MachineError. Save writes the PC back into such a folder:
+    // throws MachineError (naming the file and line of a malformed one).
+    // Save writes the PC back into such a folder:
     // changed, created and deleted files, and registry.reg when the
     // registry changed (or the folder had one); never an image.
     void LoadFolder(const std::string &dir);
@@ -173,8 +194,13 @@ public:
     // Answers in order: "yes", "no", "ok" for message boxes; "1025", "1026",
     // "1027", "cancel", "now", "later" for the dialog. When they run out a
     // box takes its first button and the dialog gets 1027 (or, when
-    // interactive is set, the person at the terminal is asked).
+    // interactive is set, the person at the terminal is asked: Enter takes
+    // the box's first button or the dialog's default one, the end of the
+    // input the safe choice: a box's Cancel, No or Abort, the dialog's
+    // cancel).
     void SetAnswers(const std::vector<std::string> &answers);
+    // The answers of the list that the last Run left unused, as written.
+    std::vector<std::string> UnusedAnswers() const;
     void SetInteractive(bool interactive);
     // Where an interactive run draws its boxes and reads the person's
     // choices (std::cin and std::cout unless set).

@@ -7,19 +7,6 @@ using namespace sim;
 
 namespace {
 
-// Absolute form of a path as the program wrote it, for the change list.
-std::string AsWritten(const Pc::Impl &pc, const std::string &path)
-{
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
-        return path;
-    PathParts p;
-    pc.Parse(path, p);
-    std::string out = std::string(1, p.drive) + ":";
-    for (const std::string &part : p.parts)
-        out += "\\" + part;
-    return p.parts.empty() ? out + "\\" : out;
-}
-
 // Resolve the folder that is to hold a file; sets the last error and
 // returns nullptr when it is missing.
 FsNode *ParentFolder(Pc::Impl &pc, const char *path, PathParts &parts)
@@ -100,7 +87,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
             file->data->clear();
     } else {
         file = folder->AddChild(parts.parts.back(), false);
-        file->createdAs = AsWritten(pc, lpFileName);
     }
     OpenFileHandle h;
     h.data = file->data;
@@ -215,10 +201,8 @@ static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewF
     if (target && pc.FileIsOpen(target->data))
         return pc.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(to);
-    if (!target) {
+    if (!target)
         target = toFolder->AddChild(to.parts.back(), false);
-        target->createdAs = AsWritten(pc, lpNewFileName);
-    }
     std::string bytes = *source->data;
     if (pc.powerGoing)
         bytes.resize(bytes.size() / 2);
@@ -268,7 +252,6 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
     FsNode *moved = toFolder->AddChild(to.parts.back(), false);
     moved->data = file->data;
     moved->attributes = file->attributes;
-    moved->createdAs = AsWritten(pc, lpNewFileName);
     file->parent->RemoveChild(file);
     return TRUE;
 }

@@ -1,15 +1,13 @@
 // run9x_test.cpp - the run9x command against the host program: on a
 // fresh copy of the sample PC each, the same transcript and the same
-// folder left behind; and run9x's own errors.
+// folder left behind. (Its usage errors are with the other host programs'
+// in tests/host_cli_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "realexe.h"
 #include "testsupport.h"
@@ -23,11 +21,11 @@ struct Output {
     std::string out;
 };
 
-// A command's stdout and exit status (stderr joined to stdout).
+// A command's stdout and exit status.
 Output Execute(const std::string &command)
 {
     Output o;
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    FILE *p = popen(command.c_str(), "r");
     if (!p)
         return o;
     char buf[4096];
@@ -40,20 +38,7 @@ Output Execute(const std::string &command)
 
 std::string Quoted(const std::string &s) { return "'" + s + "'"; }
 
-// Every entry below dir: relative path -> bytes ("<dir>" for a folder).
-std::map<std::string, std::string> Tree(const fs::path &dir)
-{
-    std::map<std::string, std::string> t;
-    for (const auto &e : fs::recursive_directory_iterator(dir)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        t[fs::relative(e.path(), dir).string()] = e.is_directory() ? "<dir>" : s.str();
-    }
-    return t;
-}
-
-// The transcript and the folder a run without --machine prints last.
+// The transcript and the folder that --keep prints last.
 std::pair<std::string, fs::path> Split(const std::string &out)
 {
     size_t cut = out.rfind('\n', out.size() - 2);
@@ -62,24 +47,29 @@ std::pair<std::string, fs::path> Split(const std::string &out)
     return {out.substr(0, cut), fs::path(folder)};
 }
 
+// run9x takes the host programs' options before the executable or after it.
 TEST(Run9x, PrintsWhatTheHostProgramPrintsAndLeavesTheSameFolder)
 {
     SKIP_WITHOUT_EXECUTABLES();
-    const std::string args = " --answers yes,later -- /D:K6417";
-    Output exe = Execute(Quoted(IDE_RUN9X) + " " + Quoted(std::string(IDE_WIN32_BIN) + "/idesetup.exe") + args);
-    Output host = Execute(Quoted(IDE_HOST_IDESETUP) + args);
-    auto [exeTranscript, exeFolder] = Split(exe.out);
-    auto [hostTranscript, hostFolder] = Split(host.out);
-    EXPECT_EQ(exe.status, 0) << exe.out;
-    EXPECT_EQ(exe.status, host.status);
-    EXPECT_EQ(exeTranscript, hostTranscript);
-    EXPECT_NE(exeTranscript.find("restart flags=2 result=1"), std::string::npos) << exe.out;
-    ASSERT_TRUE(fs::is_directory(exeFolder)) << exe.out;
-    ASSERT_TRUE(fs::is_directory(hostFolder)) << host.out;
-    EXPECT_NE(exeFolder, hostFolder);
-    EXPECT_TRUE(Tree(exeFolder) == Tree(hostFolder)) << "the folders differ";
-    fs::remove_all(exeFolder);
-    fs::remove_all(hostFolder);
+    const std::string exePath = Quoted(std::string(IDE_WIN32_BIN) + "/idesetup.exe");
+    const std::string options = " --keep --quiet --answers yes,later";
+    for (const std::string &run9x : {Quoted(IDE_RUN9X) + " " + exePath + options, Quoted(IDE_RUN9X) + options + " " + exePath}) {
+        SCOPED_TRACE(run9x);
+        Output exe = Execute(run9x + " -- /D:K6417");
+        Output host = Execute(Quoted(IDE_HOST_IDESETUP) + options + " -- /D:K6417");
+        auto [exeTranscript, exeFolder] = Split(exe.out);
+        auto [hostTranscript, hostFolder] = Split(host.out);
+        EXPECT_EQ(exe.status, 0) << exe.out;
+        EXPECT_EQ(exe.status, host.status);
+        EXPECT_EQ(exeTranscript, hostTranscript);
+        EXPECT_NE(exeTranscript.find("restart flags=2 result=1"), std::string::npos) << exe.out;
+        ASSERT_TRUE(fs::is_directory(exeFolder)) << exe.out;
+        ASSERT_TRUE(fs::is_directory(hostFolder)) << host.out;
+        EXPECT_NE(exeFolder, hostFolder);
+        EXPECT_TRUE(testsupport::FolderTree(exeFolder) == testsupport::FolderTree(hostFolder)) << "the folders differ";
+        fs::remove_all(exeFolder);
+        fs::remove_all(hostFolder);
+    }
 }
 
 // The power cut and the failing call of the host programs, for the
@@ -91,7 +81,7 @@ TEST(Run9x, APowerCutEndsTheRunWithStatus4AndAFailingCallIsSaid)
     const fs::path pc = folder.path() / "pc";
     fs::copy(fs::path(IDE_SOURCE_DIR) / "samples" / "win98-k6417", pc, fs::copy_options::recursive);
     const std::string exe = Quoted(IDE_RUN9X) + " " + Quoted(std::string(IDE_WIN32_BIN) + "/idesetup.exe") +
-                            " --machine " + Quoted(pc.string());
+                            " --quiet --machine " + Quoted(pc.string());
 
     Output cut = Execute(exe + " --power-cut 1 -- /D:K6417");
     EXPECT_EQ(cut.status, 4);
@@ -101,33 +91,6 @@ TEST(Run9x, APowerCutEndsTheRunWithStatus4AndAFailingCallIsSaid)
     EXPECT_EQ(failed.status, 0);
     EXPECT_NE(failed.out.find("Setup could not copy k6417.mpd! Please run setup again. "), std::string::npos)
         << failed.out;
-}
-
-TEST(Run9x, ErrorsBeforeTheProgramRunsExitWithStatus2)
-{
-    testsupport::TempFolder folder("run9x-test");
-    const fs::path &tmp = folder.path();
-    std::ofstream(tmp / "text.exe") << "hello";
-    struct Case {
-        const char *name;
-        std::string args;
-        int status;
-        std::string output;
-    };
-    const Case cases[] = {
-        {"no executable", "", 2, "usage: run9x EXE [--machine DIR] [--answers LIST] [--] [WORD...]\n"},
-        {"--help", "--help", 0, "usage: run9x EXE [--machine DIR] [--answers LIST] [--] [WORD...]\n"},
-        {"a missing file", Quoted((tmp / "missing.exe").string()), 2,
-         "run9x: cannot read " + (tmp / "missing.exe").string() + "\n"},
-        {"not an executable", Quoted((tmp / "text.exe").string()), 2,
-         "run9x: " + (tmp / "text.exe").string() + ": not an executable (no MZ header)\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Output o = Execute(Quoted(IDE_RUN9X) + " " + c.args);
-        EXPECT_EQ(o.status, c.status);
-        EXPECT_EQ(o.out, c.output);
-    }
 }
 
 } // namespace
