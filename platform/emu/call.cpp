@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "machine.h"
+#include "pcimpl.h"
 #include "process.h"
 
 namespace emu {

@@ -12,7 +12,7 @@
 #include "hex.h"
 #include "imports.h"
 #include "memorymap.h"
-#include "machine.h"
+#include "pcimpl.h"
 #include "process.h"
 
 namespace emu {
@@ -26,7 +26,7 @@ std::map<const sim::Program *, const Executable::Impl *> g_loaded;
 
 const Executable::Impl &Running()
 {
-    const sim::Program *program = sim::CurrentPc().program;
+    const sim::Program *program = sim::CurrentPc().run.program;
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_loaded.find(program);
     if (it == g_loaded.end())
@@ -59,7 +59,7 @@ int RunExecutable(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     const Executable::Impl &exe = Running();
     Borrowed guest(exe);
-    (*guest).Reset(sim::CurrentPc().commandLine);
+    (*guest).Reset(sim::CurrentPc().run.commandLine);
     Process process(*guest);
     return int(process.Start());
 }

@@ -7,7 +7,7 @@
 
 #include "imports.h"
 #include "memorymap.h"
-#include "machine.h"
+#include "pcimpl.h"
 
 namespace emu {
 

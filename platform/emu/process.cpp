@@ -8,7 +8,7 @@
 #include "hex.h"
 #include "imports.h"
 #include "memorymap.h"
-#include "machine.h"
+#include "pcimpl.h"
 
 namespace emu {
 
@@ -123,14 +123,14 @@ void Process::Crash(const Stop &s) const
     std::string line = "fault=" + fault + " address=" + Hex(s.eip);
     if (s.memory)
         line += std::string(" ") + AccessName(s.access) + "=" + Hex(s.target);
-    sim::CurrentPc().Crash(line);
+    sim::CurrentPc().run.Crash(line);
 }
 
 void Process::CrashInCall(const Function &f, const BadPointer &b) const
 {
     const std::vector<Function> &all = Functions();
     uint32_t exit = ExitOf(size_t(&f - all.data()));
-    sim::CurrentPc().Crash("fault=access-violation address=" + Hex(exit) + " " + AccessName(b.access) + "=" +
+    sim::CurrentPc().run.Crash("fault=access-violation address=" + Hex(exit) + " " + AccessName(b.access) + "=" +
                            Hex(b.address) + " call=" + f.name);
 }
 

@@ -8,7 +8,7 @@
 
 #include "call.h"
 #include "imports.h"
-#include "machine.h"
+#include "pcimpl.h"
 #include "process.h"
 
 namespace emu {
@@ -95,7 +95,7 @@ int FormatPiece(char *out, const char *format, ...)
 // the whole format would have taken it.
 uint32_t FormatText(Call &c)
 {
-    sim::CurrentPc().Enter("wsprintfA", false);
+    sim::CurrentPc().run.Enter("wsprintfA", false);
     const char *format = c.Text(1);
     std::string out;
     int next = 2;

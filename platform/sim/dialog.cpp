@@ -20,7 +20,7 @@
 
 #include "dialog.h"
 #include "dlgtemplate.h"
-#include "machine.h"
+#include "pcimpl.h"
 
 namespace sim {
 
@@ -78,7 +78,7 @@ Dialog *FindDialog(HWND hwnd)
     return nullptr;
 }
 
-HWND NewWindow() { return reinterpret_cast<HWND>(CurrentPc().NewHandle()); }
+HWND NewWindow() { return reinterpret_cast<HWND>(CurrentPc().run.NewHandle()); }
 
 bool IsClass(const DialogItem &item, uint16_t ordinal, const char *name)
 {
@@ -232,7 +232,7 @@ std::vector<std::string> AskPerson(Dialog &d)
     if (d.inputEnded)
         throw MachineError{"the input ended while the dialog " + d.name + " was open, and cancel did not close it"};
     Pc::Impl &pc = CurrentPc();
-    std::ostream &out = *pc.terminalOut;
+    std::ostream &out = *pc.person.terminalOut;
     std::string ids, defaultId;
     for (const Control &c : d.controls) {
         if (!IsClickable(c) || (c.item.style & kWsDisabled))
@@ -253,7 +253,7 @@ std::vector<std::string> AskPerson(Dialog &d)
                 << (defaultId.empty() ? "" : " [Enter: " + defaultId + "]") << ": ";
         out << std::flush;
         std::string answer;
-        if (!std::getline(*pc.terminalIn, answer)) {
+        if (!std::getline(*pc.person.terminalIn, answer)) {
             d.inputEnded = true;
             out << "cancel (end of input)\n" << std::flush;
             return {"cancel"};
@@ -347,7 +347,7 @@ void RecordDialog(const Dialog &d, bool unanswered)
 
 INT_PTR Failed(const std::string &name, DWORD error)
 {
-    CurrentPc().SetLastError(error);
+    CurrentPc().run.SetLastError(error);
     RecordEvent("dialog", "dialog name=" + name + " result=-1 error=" + std::to_string(error));
     return -1;
 }
@@ -363,8 +363,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
 {
     Pc::Impl &pc = CurrentPc();
     std::string name = TemplateName(lpTemplateName);
-    if (pc.Enter("DialogBoxParamA", false))
-        return Failed(name, pc.lastError);
+    if (pc.run.Enter("DialogBoxParamA", false))
+        return Failed(name, pc.run.lastError);
     if (hInstance != nullptr && hInstance != ProgramInstance())
         return Failed(name, kErrorResourceDataNotFound);
     std::optional<DialogTemplate> t = LoadTemplate(lpTemplateName);
@@ -420,10 +420,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
 static Dialog *DialogOfCall(const char *call, HWND hDlg)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter(call, false))
+    if (pc.run.Enter(call, false))
         return nullptr;
     Dialog *d = FindDialog(hDlg);
-    return d ? d : pc.Refuse(kErrorInvalidWindowHandle, nullptr);
+    return d ? d : pc.run.Refuse(kErrorInvalidWindowHandle, nullptr);
 }
 
 BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton)

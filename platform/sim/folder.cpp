@@ -1,6 +1,6 @@
 // folder.cpp - machine folders: machine.ini, registry.reg and drive_<letter>/
 // folders in, the same written back.
-#include "machine.h"
+#include "pcimpl.h"
 #include "regedit4.h"
 
 #include <algorithm>
@@ -100,32 +100,32 @@ void ParseIni(Pc &pc, Pc::Impl &impl, const std::string &text)
             if (key == "version") {
                 std::string v = Lower(value);
                 if (v == "win95")
-                    impl.version = Version::Win95;
+                    impl.machine.version = Version::Win95;
                 else if (v == "win98")
-                    impl.version = Version::Win98;
+                    impl.machine.version = Version::Win98;
                 else if (v == "nt")
-                    impl.version = Version::NT;
+                    impl.machine.version = Version::NT;
                 else
                     fail("version must be win95, win98 or nt, not \"" + value + "\"");
             } else if (key == "compat") {
                 std::string v = Lower(value);
                 if (v == "win95")
-                    impl.compat = Version::Win95;
+                    impl.machine.compat = Version::Win95;
                 else if (v == "win98")
-                    impl.compat = Version::Win98;
+                    impl.machine.compat = Version::Win98;
                 else
                     fail("compat must be win95 or win98, not \"" + value + "\"");
                 compatLine = lineNo;
             } else if (key == "windows" || key == "system" || key == "current") {
                 PathParts p;
-                if (value.size() < 2 || value[1] != ':' || !impl.Parse(value, p))
+                if (value.size() < 2 || value[1] != ':' || !impl.machine.Parse(value, p))
                     fail(key + " must be a full path such as C:\\WINDOWS");
                 if (key == "windows")
-                    impl.windowsFolder = value;
+                    impl.machine.windowsFolder = value;
                 else if (key == "system")
                     system = value;
                 else
-                    impl.currentFolder = value;
+                    impl.machine.currentFolder = value;
             } else {
                 fail("unknown setting \"" + key + "\" in [windows] (expected version, compat, windows, system or current)");
             }
@@ -135,13 +135,13 @@ void ParseIni(Pc &pc, Pc::Impl &impl, const std::string &text)
             if (!ParsePciLine(key, value, bus, dev, fn, vendor, device))
                 fail("expected bus:device.function = vendor:device in hex, such as 00:07.0 = 1e6b:3c91");
             DWORD address = 0x80000000u | DWORD(bus) << 16 | DWORD(dev) << 11 | DWORD(fn) << 8;
-            if (impl.pci.count(address))
+            if (impl.machine.pci.count(address))
                 fail("a second device at " + key);
             pc.AddPciDevice(bus, dev, fn, uint16_t(vendor), uint16_t(device));
         }
     }
-    impl.systemFolder = system;
-    if (impl.compat && impl.version != Version::NT) {
+    impl.machine.systemFolder = system;
+    if (impl.machine.compat && impl.machine.version != Version::NT) {
         lineNo = compatLine;
         fail("a compatibility mode needs version = nt");
     }
@@ -159,15 +159,15 @@ std::string IniText(const Pc::Impl &impl)
 {
     std::string t = "[windows]\r\n";
     t += std::string("version = ") +
-         (impl.version == Version::Win95 ? "win95" : impl.version == Version::NT ? "nt" : "win98") + "\r\n";
-    if (impl.compat)
-        t += std::string("compat = ") + (impl.compat == Version::Win95 ? "win95" : "win98") + "\r\n";
-    t += "windows = " + impl.windowsFolder + "\r\n";
-    if (impl.systemFolder)
-        t += "system = " + *impl.systemFolder + "\r\n";
-    t += "current = " + impl.currentFolder + "\r\n";
+         (impl.machine.version == Version::Win95 ? "win95" : impl.machine.version == Version::NT ? "nt" : "win98") + "\r\n";
+    if (impl.machine.compat)
+        t += std::string("compat = ") + (impl.machine.compat == Version::Win95 ? "win95" : "win98") + "\r\n";
+    t += "windows = " + impl.machine.windowsFolder + "\r\n";
+    if (impl.machine.systemFolder)
+        t += "system = " + *impl.machine.systemFolder + "\r\n";
+    t += "current = " + impl.machine.currentFolder + "\r\n";
     t += "\r\n[pci]\r\n";
-    for (const auto &d : impl.pci) {
+    for (const auto &d : impl.machine.pci) {
         DWORD a = d.first;
         t += Hex((a >> 16) & 0xFF, 2) + ":" + Hex((a >> 11) & 0x1F, 2) + "." + Hex((a >> 8) & 7, 1) + " = " +
              Hex(d.second & 0xFFFF, 4) + ":" + Hex(d.second >> 16, 4) + "\r\n";
@@ -298,13 +298,13 @@ void LoadDrives(Pc &pc, Pc::Impl &impl, const fs::path &root)
         bool image = !folder && e.is_regular_file() && IsDriveImageName(name, letter, medium);
         if (!folder && !image)
             continue;
-        if (impl.drives.count(letter))
+        if (impl.machine.drives.count(letter))
             throw MachineError{"two folders or images for drive " + std::string(1, letter) + ": in " + root.string()};
         if (folder) {
-            impl.driveFolderNames[letter] = name;
-            LoadTree(impl.Drive(letter, true), e.path());
+            impl.machine.driveFolderNames[letter] = name;
+            LoadTree(impl.machine.Drive(letter, true), e.path());
         } else {
-            impl.driveImageNames[letter] = name;
+            impl.machine.driveImageNames[letter] = name;
             pc.LoadDiskImage(letter, e.path().string(), medium);
         }
     }
@@ -318,34 +318,34 @@ void Pc::LoadFolder(const std::string &dir)
     if (!fs::is_directory(root))
         throw MachineError{"machine folder not found: " + dir};
     Impl &impl = *impl_;
-    impl.drives.clear();
-    impl.registry = Registry();
-    impl.pci.clear();
-    impl.version = Version::Win98;
-    impl.compat.reset();
-    impl.windowsFolder = "C:\\WINDOWS";
-    impl.systemFolder.reset();
-    impl.currentFolder = "A:\\";
-    impl.driveFolderNames.clear();
-    impl.driveImageNames.clear();
-    impl.readOnlyMedia.clear();
+    impl.machine.drives.clear();
+    impl.machine.registry = Registry();
+    impl.machine.pci.clear();
+    impl.machine.version = Version::Win98;
+    impl.machine.compat.reset();
+    impl.machine.windowsFolder = "C:\\WINDOWS";
+    impl.machine.systemFolder.reset();
+    impl.machine.currentFolder = "A:\\";
+    impl.machine.driveFolderNames.clear();
+    impl.machine.driveImageNames.clear();
+    impl.machine.readOnlyMedia.clear();
 
-    impl.hadIni = fs::exists(root / "machine.ini");
-    impl.loadedIni = impl.hadIni ? ReadBytes(root / "machine.ini") : "";
-    InFile(root / "machine.ini", [&] { ParseIni(*this, impl, impl.loadedIni); });
+    impl.machine.hadIni = fs::exists(root / "machine.ini");
+    impl.machine.loadedIni = impl.machine.hadIni ? ReadBytes(root / "machine.ini") : "";
+    InFile(root / "machine.ini", [&] { ParseIni(*this, impl, impl.machine.loadedIni); });
 
-    impl.hadRegistry = fs::exists(root / "registry.reg");
-    if (impl.hadRegistry) {
+    impl.machine.hadRegistry = fs::exists(root / "registry.reg");
+    if (impl.machine.hadRegistry) {
         std::ifstream in(root / "registry.reg", std::ios::binary);
         if (!in)
             throw MachineError{"cannot read " + (root / "registry.reg").string()};
         // A block at a time: the text is never held whole.
-        InFile(root / "registry.reg", [&] { LoadRegedit4(impl.registry, in); });
+        InFile(root / "registry.reg", [&] { LoadRegedit4(impl.machine.registry, in); });
     }
-    impl.registry.ClearChanged();
+    impl.machine.registry.ClearChanged();
 
     LoadDrives(*this, impl, root);
-    impl.loadedIni = IniText(impl); // from here on: the settings as loaded
+    impl.machine.loadedIni = IniText(impl); // from here on: the settings as loaded
 }
 
 void Pc::SaveFolder(const std::string &dir) const
@@ -356,22 +356,22 @@ void Pc::SaveFolder(const std::string &dir) const
 
     // machine.ini: left as it is while the settings are those it gave.
     std::string ini = IniText(impl);
-    bool iniCurrent = impl.hadIni && fs::exists(root / "machine.ini") && ini == impl.loadedIni;
-    if (!iniCurrent && (impl.hadIni || ini != IniText(Impl())))
+    bool iniCurrent = impl.machine.hadIni && fs::exists(root / "machine.ini") && ini == impl.machine.loadedIni;
+    if (!iniCurrent && (impl.machine.hadIni || ini != IniText(Impl())))
         WriteBytes(root / "machine.ini", ini);
 
     // registry.reg: rewritten only when the registry changed (into a folder
     // that had none, only when it holds anything).
-    bool regCurrent = impl.hadRegistry && fs::exists(root / "registry.reg") && !impl.registry.Changed();
-    if (!regCurrent && (impl.hadRegistry || (impl.registry.Changed() && impl.registry.Save() != Registry().Save())))
-        WriteFileWith(root / "registry.reg", [&](std::ostream &out) { SaveRegedit4(impl.registry, out); });
+    bool regCurrent = impl.machine.hadRegistry && fs::exists(root / "registry.reg") && !impl.machine.registry.Changed();
+    if (!regCurrent && (impl.machine.hadRegistry || (impl.machine.registry.Changed() && impl.machine.registry.Save() != Registry().Save())))
+        WriteFileWith(root / "registry.reg", [&](std::ostream &out) { SaveRegedit4(impl.machine.registry, out); });
 
     std::set<std::string> driveFolders;
-    for (const auto &d : impl.drives) {
-        if (impl.driveImageNames.count(d.first))
+    for (const auto &d : impl.machine.drives) {
+        if (impl.machine.driveImageNames.count(d.first))
             continue; // a disk image is read, never written
-        auto named = impl.driveFolderNames.find(d.first);
-        std::string name = named != impl.driveFolderNames.end()
+        auto named = impl.machine.driveFolderNames.find(d.first);
+        std::string name = named != impl.machine.driveFolderNames.end()
                                ? named->second
                                : "drive_" + std::string(1, LowerChar(d.first));
         driveFolders.insert(name);

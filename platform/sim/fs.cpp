@@ -1,6 +1,6 @@
 // fs.cpp - the drives of the simulated PC: folders and files in memory,
 // Windows paths resolved ignoring case, component by component.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <algorithm>
 
@@ -72,7 +72,7 @@ static void AddParts(const std::string &rest, std::vector<std::string> &parts)
     flush();
 }
 
-bool Pc::Impl::Parse(const std::string &path, PathParts &out) const
+bool Machine::Parse(const std::string &path, PathParts &out) const
 {
     out = PathParts();
     if (path.empty())
@@ -100,7 +100,7 @@ bool Pc::Impl::Parse(const std::string &path, PathParts &out) const
     return true;
 }
 
-FsNode *Pc::Impl::Lookup(const PathParts &p) const
+FsNode *Machine::Lookup(const PathParts &p) const
 {
     auto d = drives.find(p.drive);
     if (d == drives.end())
@@ -116,7 +116,7 @@ FsNode *Pc::Impl::Lookup(const PathParts &p) const
     return node;
 }
 
-FsNode *Pc::Impl::LookupParent(const PathParts &p) const
+FsNode *Machine::LookupParent(const PathParts &p) const
 {
     if (p.parts.empty())
         return nullptr;
@@ -126,13 +126,13 @@ FsNode *Pc::Impl::LookupParent(const PathParts &p) const
     return node && node->folder ? node : nullptr;
 }
 
-FsNode *Pc::Impl::Lookup(const std::string &path) const
+FsNode *Machine::Lookup(const std::string &path) const
 {
     PathParts p;
     return Parse(path, p) ? Lookup(p) : nullptr;
 }
 
-FsNode *Pc::Impl::Drive(char letter, bool create)
+FsNode *Machine::Drive(char letter, bool create)
 {
     letter = UpperDrive(letter);
     auto d = drives.find(letter);
@@ -148,7 +148,7 @@ FsNode *Pc::Impl::Drive(char letter, bool create)
     return r;
 }
 
-std::string Pc::Impl::SystemFolder() const
+std::string Machine::SystemFolder() const
 {
     if (systemFolder)
         return *systemFolder;
@@ -158,12 +158,35 @@ std::string Pc::Impl::SystemFolder() const
     return w + "SYSTEM";
 }
 
-bool Pc::Impl::FileIsOpen(const std::shared_ptr<std::string> &data) const
+
+namespace {
+
+// A drive's tree with bytes of its own.
+std::unique_ptr<FsNode> CopyTree(const FsNode &from, FsNode *parent)
 {
-    for (const auto &h : fileHandles)
-        if (!h.second.probe && h.second.data == data)
-            return true;
-    return false;
+    auto node = std::make_unique<FsNode>();
+    node->name = from.name;
+    node->folder = from.folder;
+    node->parent = parent;
+    node->attributes = from.attributes;
+    if (from.data)
+        node->data = std::make_shared<std::string>(*from.data);
+    for (const auto &c : from.children)
+        node->children.push_back(CopyTree(*c, node.get()));
+    return node;
+}
+
+} // namespace
+
+Machine::Machine(const Machine &other)
+    : version(other.version), compat(other.compat), windowsFolder(other.windowsFolder),
+      systemFolder(other.systemFolder), currentFolder(other.currentFolder), readOnlyMedia(other.readOnlyMedia),
+      registry(other.registry), pci(other.pci), loadedIni(other.loadedIni), hadIni(other.hadIni),
+      hadRegistry(other.hadRegistry), driveFolderNames(other.driveFolderNames),
+      driveImageNames(other.driveImageNames)
+{
+    for (const auto &d : other.drives)
+        drives[d.first] = CopyTree(*d.second, nullptr);
 }
 
 } // namespace sim

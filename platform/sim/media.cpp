@@ -1,27 +1,34 @@
 // media.cpp - drives that can't be written: a write-protected floppy, a CD,
 // and the disk images that put one into a drive.
 #include "diskimage.h"
-#include "machine.h"
+#include "pcimpl.h"
 
 namespace sim {
 
-bool Pc::Impl::WriteRefused(const PathParts &p)
+DWORD Machine::WriteProtection(const PathParts &p) const
 {
     auto medium = readOnlyMedia.find(p.drive);
     if (medium == readOnlyMedia.end())
-        return false;
+        return 0;
     // Windows 95/98 answer a write to a write-protected floppy with "The
     // media is write protected" (once its critical-error box is cancelled:
     // that box is not shown here); a CD's file system refuses every write
     // as access denied.
-    SetLastError(medium->second == Medium::WriteProtectedFloppy ? kErrorWriteProtect : ERROR_ACCESS_DENIED);
-    return true;
+    return medium->second == Medium::WriteProtectedFloppy ? kErrorWriteProtect : ERROR_ACCESS_DENIED;
+}
+
+bool Pc::Impl::WriteRefused(const PathParts &p)
+{
+    DWORD error = machine.WriteProtection(p);
+    if (error)
+        run.SetLastError(error);
+    return error != 0;
 }
 
 void Pc::SetReadOnlyMedium(char drive, Medium medium)
 {
-    FsNode *root = impl_->Drive(drive, true);
-    impl_->readOnlyMedia[root->name[0]] = medium;
+    FsNode *root = impl_->machine.Drive(drive, true);
+    impl_->machine.readOnlyMedia[root->name[0]] = medium;
 }
 
 namespace {
@@ -56,7 +63,7 @@ void Pc::LoadDiskImage(char drive, const std::string &imageFile, Medium medium)
     } catch (const DiskImageError &e) {
         throw MachineError{e.message};
     }
-    FsNode *root = impl_->Drive(drive, true);
+    FsNode *root = impl_->machine.Drive(drive, true);
     root->children.clear();
     for (const ImageEntry &e : entries)
         AddEntry(root, e, medium);

@@ -1,6 +1,6 @@
 // messagebox.cpp - MessageBoxA: a scripted answer, the person at the
 // terminal, or the box's first button.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <iostream>
 #include <sstream>
@@ -113,12 +113,12 @@ void Draw(std::ostream &out, LPCSTR text, LPCSTR caption, const std::vector<Butt
 // the end of the input takes the safe choice.
 const Button *AskPerson(Pc::Impl &pc, LPCSTR text, LPCSTR caption, const std::vector<Button> &buttons)
 {
-    std::ostream &out = *pc.terminalOut;
+    std::ostream &out = *pc.person.terminalOut;
     Draw(out, text, caption, buttons);
     for (;;) {
         out << "Answer " << Choices(buttons) << ": " << std::flush;
         std::string line;
-        if (!std::getline(*pc.terminalIn, line)) {
+        if (!std::getline(*pc.person.terminalIn, line)) {
             const Button &safe = SafeButton(buttons);
             out << safe.word << " (end of input)\n" << std::flush;
             return &safe;
@@ -138,11 +138,11 @@ const Button *AskPerson(Pc::Impl &pc, LPCSTR text, LPCSTR caption, const std::ve
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("MessageBoxA", false);
+    pc.run.Enter("MessageBoxA", false);
     std::vector<Button> buttons = ButtonsOf(uType);
     const Button *pressed = nullptr;
     bool unanswered = false;
-    if (std::optional<Answer> a = pc.TakeAnswer()) {
+    if (std::optional<Answer> a = pc.run.TakeAnswer()) {
         for (const Button &b : buttons)
             if (a->value == b.word)
                 pressed = &b;
@@ -150,13 +150,13 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
             throw MachineError{"answer " + std::to_string(a->position) + " \"" + a->written +
                                "\" does not fit the message box " + Quote(lpText) +
                                ", which offers " + ButtonList(buttons, ", ")};
-    } else if (pc.interactive) {
+    } else if (pc.person.interactive) {
         pressed = AskPerson(pc, lpText, lpCaption, buttons);
     } else {
         pressed = &buttons[0];
         unanswered = true;
     }
-    Event &e = pc.Record("message-box", "message-box caption=" + Quote(lpCaption) + " text=" + Quote(lpText) +
+    Event &e = pc.run.Record("message-box", "message-box caption=" + Quote(lpCaption) + " text=" + Quote(lpText) +
                                             " buttons=" + ButtonList(buttons, "-") + " answer=" + pressed->word);
     e.text = lpText ? lpText : "";
     e.buttons = ButtonList(buttons, "-");

@@ -1,6 +1,6 @@
 // pc.cpp - the simulated PC: building it, running a program on it, and
 // telling what the run changed.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,98 +41,21 @@ size_t Hash(const std::string &bytes) { return std::hash<std::string_view>()(byt
 
 HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(uintptr_t(0x00400000)); }
 
-Pc::Impl::Impl() : terminalOut(&std::cout), terminalIn(&std::cin) {}
-
-bool Pc::Impl::Enter(const char *call, bool io, bool writesData)
-{
-    if (logCalls)
-        callLog.push_back(call);
-    if (++systemCalls == powerCutAt) {
-        powerCutCall = call;
-        powerGoing = true;
-        if (!writesData)
-            LosePower();
-        return false; // the call writes half of its bytes, then the power is gone
-    }
-    int nth = ++callCounts[call];
-    bool fail = false;
-    DWORD error = 0;
-    if (io) {
-        ++ioCalls;
-        if (failNthIo > 0 && ioCalls == failNthIo) {
-            fail = true;
-            error = failNthIoError;
-        }
-    }
-    for (const Failure &f : failures) {
-        if (f.call == call && (f.nth == 0 || f.nth == nth)) {
-            fail = true;
-            error = f.error;
-        }
-    }
-    if (fail)
-        lastError = error;
-    return fail;
-}
-
-std::optional<Answer> Pc::Impl::TakeAnswer()
-{
-    if (nextAnswer >= answers.size())
-        return std::nullopt;
-    return answers[nextAnswer++];
-}
-
-Event &Pc::Impl::Record(const std::string &kind, const std::string &line)
-{
-    Event e;
-    e.kind = kind;
-    e.line = line;
-    events.push_back(std::move(e));
-    return events.back();
-}
-
-void Pc::Impl::Crash(const std::string &what)
-{
-    Record("crash", "crash " + what);
-    throw CrashSignal{};
-}
-
-void Pc::Impl::LosePower() { throw PowerCutSignal{}; }
-
 void Pc::Impl::BeginRun(const Program *p)
 {
-    program = p;
-    libraryLoads.clear();
-    deviceLists.clear();
-    callCounts.clear();
-    ioCalls = 0;
-    systemCalls = 0;
-    callLog.clear();
-    powerGoing = false;
-    powerCutCall.clear();
-    lastError = 0;
-    pciWrites = pciReads = 0;
-    lastPciAddress = 0;
-    events.clear();
-    fileHandles.clear();
-    keyHandles.clear();
-    tokenHandles.clear();
-    tokenAccess.clear();
-    shutdownPrivilege = false;
-    fileJournal.clear();
-    journalOpen = true;
-    registry.OpenJournal();
+    run.Reset(p);
+    machine.registry.OpenJournal();
 }
 
 void Pc::Impl::WillChangeFile(const PathParts &p)
 {
-    if (!journalOpen || p.parts.empty())
+    if (!run.journalOpen || p.parts.empty())
         return;
     std::string key = LowerPath(p);
-    if (fileJournal.count(key))
+    if (run.fileJournal.count(key))
         return; // the first change tells what was there before
-    FileBefore &before = fileJournal[key];
-    FsNode *file = Lookup(p);
+    FileBefore &before = run.fileJournal[key];
+    FsNode *file = machine.Lookup(p);
     if (!file || file->folder) {
         before.path = key;
         return;
@@ -141,7 +64,7 @@ void Pc::Impl::WillChangeFile(const PathParts &p)
     before.existed = true;
     before.size = file->data->size();
     before.hash = Hash(*file->data);
-    if (keepChanges)
+    if (run.keepChanges)
         before.bytes = *file->data;
 }
 
@@ -231,83 +154,35 @@ Pc::Pc() : impl_(std::make_unique<Impl>())
     AddFolder("A:\\");
 }
 
-namespace {
-
-// A drive's tree with bytes of its own: the copy and the original change
-// apart from each other.
-std::unique_ptr<FsNode> CopyTree(const FsNode &from, FsNode *parent)
-{
-    auto node = std::make_unique<FsNode>();
-    node->name = from.name;
-    node->folder = from.folder;
-    node->parent = parent;
-    node->attributes = from.attributes;
-    if (from.data)
-        node->data = std::make_shared<std::string>(*from.data);
-    for (const auto &c : from.children)
-        node->children.push_back(CopyTree(*c, node.get()));
-    return node;
-}
-
-} // namespace
-
-Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>())
-{
-    const Impl &from = *other.impl_;
-    Impl &to = *impl_;
-    to.version = from.version;
-    to.compat = from.compat;
-    to.windowsFolder = from.windowsFolder;
-    to.systemFolder = from.systemFolder;
-    to.currentFolder = from.currentFolder;
-    for (const auto &d : from.drives)
-        to.drives[d.first] = CopyTree(*d.second, nullptr);
-    to.readOnlyMedia = from.readOnlyMedia;
-    to.registry = from.registry;
-    to.pci = from.pci;
-    to.answers = from.answers;
-    to.nextAnswer = from.nextAnswer;
-    to.interactive = from.interactive;
-    to.terminalOut = from.terminalOut;
-    to.terminalIn = from.terminalIn;
-    to.failures = from.failures;
-    to.failNthIo = from.failNthIo;
-    to.failNthIoError = from.failNthIoError;
-    to.powerCutAt = from.powerCutAt;
-    to.keepChanges = from.keepChanges;
-    to.logCalls = from.logCalls;
-    to.loadedIni = from.loadedIni;
-    to.hadIni = from.hadIni;
-    to.hadRegistry = from.hadRegistry;
-    to.driveFolderNames = from.driveFolderNames;
-    to.driveImageNames = from.driveImageNames;
-}
+// The machine with bytes of its own (Machine's copy), the run's answers,
+// failures and settings as they stand, the same person.
+Pc::Pc(const Pc &other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
 
 Pc::~Pc() = default;
 
-void Pc::SetVersion(Version v) { impl_->version = v; }
+void Pc::SetVersion(Version v) { impl_->machine.version = v; }
 
 void Pc::SetCompatibilityMode(std::optional<Version> mode)
 {
     if (mode == Version::NT)
         throw MachineError{"a compatibility mode reports Windows 95 or 98"};
-    impl_->compat = mode;
+    impl_->machine.compat = mode;
 }
-void Pc::SetWindowsFolder(const std::string &path) { impl_->windowsFolder = path; }
-void Pc::SetSystemFolder(const std::string &path) { impl_->systemFolder = path; }
-void Pc::SetCurrentFolder(const std::string &path) { impl_->currentFolder = path; }
+void Pc::SetWindowsFolder(const std::string &path) { impl_->machine.windowsFolder = path; }
+void Pc::SetSystemFolder(const std::string &path) { impl_->machine.systemFolder = path; }
+void Pc::SetCurrentFolder(const std::string &path) { impl_->machine.currentFolder = path; }
 
 static PathParts MustParse(const Pc::Impl &impl, const std::string &path)
 {
     PathParts p;
-    if (!impl.Parse(path, p))
+    if (!impl.machine.Parse(path, p))
         throw MachineError{"not a path: \"" + path + "\""};
     return p;
 }
 
 static FsNode *MakeFolders(Pc::Impl &impl, const PathParts &p, size_t count)
 {
-    FsNode *node = impl.Drive(p.drive, true);
+    FsNode *node = impl.machine.Drive(p.drive, true);
     for (size_t i = 0; i < count; i++) {
         FsNode *next = node->Find(p.parts[i]);
         if (!next)
@@ -342,7 +217,7 @@ void Pc::AddFile(const std::string &path, const std::string &bytes)
 
 void Pc::SetReadOnly(const std::string &path, bool readOnly)
 {
-    FsNode *f = impl_->Lookup(path);
+    FsNode *f = impl_->machine.Lookup(path);
     if (!f || f->folder)
         throw MachineError{"no such file: \"" + path + "\""};
     f->attributes = readOnly ? f->attributes | FILE_ATTRIBUTE_READONLY : f->attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
@@ -350,14 +225,14 @@ void Pc::SetReadOnly(const std::string &path, bool readOnly)
 
 bool Pc::ReadOnly(const std::string &path) const
 {
-    FsNode *f = impl_->Lookup(path);
+    FsNode *f = impl_->machine.Lookup(path);
     return f && !f->folder && f->ReadOnly();
 }
 
 void Pc::RemoveFile(const std::string &path)
 {
     PathParts p;
-    FsNode *f = impl_->Parse(path, p) ? impl_->Lookup(p) : nullptr;
+    FsNode *f = impl_->machine.Parse(path, p) ? impl_->machine.Lookup(p) : nullptr;
     if (f && !f->folder) {
         impl_->WillChangeFile(p);
         f->parent->RemoveChild(f);
@@ -366,13 +241,13 @@ void Pc::RemoveFile(const std::string &path)
 
 void Pc::AddKey(const std::string &path)
 {
-    if (!impl_->registry.CreatePath(path))
+    if (!impl_->machine.registry.CreatePath(path))
         throw MachineError{"not a registry path: \"" + path + "\""};
 }
 
 void Pc::SetValue(const std::string &keyPath, const std::string &name, const Value &v)
 {
-    RegKey *k = impl_->registry.CreatePath(keyPath);
+    RegKey *k = impl_->machine.registry.CreatePath(keyPath);
     if (!k)
         throw MachineError{"not a registry path: \"" + keyPath + "\""};
     RegValue rv;
@@ -382,31 +257,31 @@ void Pc::SetValue(const std::string &keyPath, const std::string &name, const Val
     k->SetValue(rv);
 }
 
-void Pc::LoadRegistry(const std::string &regedit4Text) { impl_->registry.Load(regedit4Text); }
+void Pc::LoadRegistry(const std::string &regedit4Text) { impl_->machine.registry.Load(regedit4Text); }
 
 void Pc::AddPciDevice(int bus, int device, int function, uint16_t vendor, uint16_t deviceId)
 {
     if (bus < 0 || bus > 255 || device < 0 || device > 31 || function < 0 || function > 7)
         throw MachineError{"no such PCI address"};
     DWORD address = 0x80000000u | DWORD(bus) << 16 | DWORD(device) << 11 | DWORD(function) << 8;
-    impl_->pci[address] = DWORD(vendor) | DWORD(deviceId) << 16;
+    impl_->machine.pci[address] = DWORD(vendor) | DWORD(deviceId) << 16;
 }
 
 void Pc::SetAnswers(const std::vector<std::string> &answers)
 {
-    impl_->answers.clear();
-    impl_->nextAnswer = 0;
+    impl_->run.answers.clear();
+    impl_->run.nextAnswer = 0;
     int position = 0;
     for (const std::string &a : answers) {
         ++position;
         if (a == "now") {
-            impl_->answers.push_back(Answer{"1025", a, position});
-            impl_->answers.push_back(Answer{"1027", a, position});
+            impl_->run.answers.push_back(Answer{"1025", a, position});
+            impl_->run.answers.push_back(Answer{"1027", a, position});
         } else if (a == "later") {
-            impl_->answers.push_back(Answer{"1026", a, position});
-            impl_->answers.push_back(Answer{"1027", a, position});
+            impl_->run.answers.push_back(Answer{"1026", a, position});
+            impl_->run.answers.push_back(Answer{"1027", a, position});
         } else {
-            impl_->answers.push_back(Answer{a, a, position});
+            impl_->run.answers.push_back(Answer{a, a, position});
         }
     }
 }
@@ -417,8 +292,8 @@ std::vector<std::string> Pc::UnusedAnswers() const
     // of its clicks are left.
     std::vector<std::string> unused;
     int last = 0;
-    for (size_t i = impl_->nextAnswer; i < impl_->answers.size(); i++) {
-        const Answer &a = impl_->answers[i];
+    for (size_t i = impl_->run.nextAnswer; i < impl_->run.answers.size(); i++) {
+        const Answer &a = impl_->run.answers[i];
         if (a.position != last)
             unused.push_back(a.written);
         last = a.position;
@@ -426,47 +301,47 @@ std::vector<std::string> Pc::UnusedAnswers() const
     return unused;
 }
 
-void Pc::SetInteractive(bool interactive) { impl_->interactive = interactive; }
+void Pc::SetInteractive(bool interactive) { impl_->person.interactive = interactive; }
 
 void Pc::SetTerminal(std::istream &in, std::ostream &out)
 {
-    impl_->terminalIn = &in;
-    impl_->terminalOut = &out;
+    impl_->person.terminalIn = &in;
+    impl_->person.terminalOut = &out;
 }
 
-void Pc::KeepChanges(bool keep) { impl_->keepChanges = keep; }
+void Pc::KeepChanges(bool keep) { impl_->run.keepChanges = keep; }
 
-void Pc::Fail(const Failure &f) { impl_->failures.push_back(f); }
+void Pc::Fail(const Failure &f) { impl_->run.failures.push_back(f); }
 
 void Pc::FailNthIoCall(int nth, DWORD error)
 {
-    impl_->failNthIo = nth;
-    impl_->failNthIoError = error;
+    impl_->run.failNthIo = nth;
+    impl_->run.failNthIoError = error;
 }
 
-void Pc::CutPowerAt(int nth) { impl_->powerCutAt = nth; }
+void Pc::CutPowerAt(int nth) { impl_->run.powerCutAt = nth; }
 
 void Pc::ClearFailures()
 {
-    impl_->failures.clear();
-    impl_->failNthIo = 0;
-    impl_->powerCutAt = 0;
+    impl_->run.failures.clear();
+    impl_->run.failNthIo = 0;
+    impl_->run.powerCutAt = 0;
 }
 
-int Pc::IoCallCount() const { return impl_->ioCalls; }
-int Pc::SystemCallCount() const { return impl_->systemCalls; }
-void Pc::KeepCallLog(bool keep) { impl_->logCalls = keep; }
-const std::vector<std::string> &Pc::CallLog() const { return impl_->callLog; }
+int Pc::IoCallCount() const { return impl_->run.ioCalls; }
+int Pc::SystemCallCount() const { return impl_->run.systemCalls; }
+void Pc::KeepCallLog(bool keep) { impl_->run.logCalls = keep; }
+const std::vector<std::string> &Pc::CallLog() const { return impl_->run.callLog; }
 
 int Pc::CallCount(const std::string &call) const
 {
-    auto it = impl_->callCounts.find(call);
-    return it == impl_->callCounts.end() ? 0 : it->second;
+    auto it = impl_->run.callCounts.find(call);
+    return it == impl_->run.callCounts.end() ? 0 : it->second;
 }
 
 std::optional<std::string> Pc::File(const std::string &path) const
 {
-    FsNode *f = impl_->Lookup(path);
+    FsNode *f = impl_->machine.Lookup(path);
     if (!f || f->folder)
         return std::nullopt;
     return *f->data;
@@ -474,15 +349,15 @@ std::optional<std::string> Pc::File(const std::string &path) const
 
 bool Pc::HasFolder(const std::string &path) const
 {
-    FsNode *f = impl_->Lookup(path);
+    FsNode *f = impl_->machine.Lookup(path);
     return f && f->folder;
 }
 
-bool Pc::HasKey(const std::string &path) const { return impl_->registry.FindPath(path) != nullptr; }
+bool Pc::HasKey(const std::string &path) const { return impl_->machine.registry.FindPath(path) != nullptr; }
 
 std::optional<Value> Pc::GetValue(const std::string &keyPath, const std::string &name) const
 {
-    RegKey *k = impl_->registry.FindPath(keyPath);
+    RegKey *k = impl_->machine.registry.FindPath(keyPath);
     if (!k)
         return std::nullopt;
     const RegValue *v = k->FindValue(name);
@@ -494,19 +369,19 @@ std::optional<Value> Pc::GetValue(const std::string &keyPath, const std::string 
 std::vector<std::string> Pc::Subkeys(const std::string &path) const
 {
     std::vector<std::string> names;
-    if (RegKey *k = impl_->registry.FindPath(path))
+    if (RegKey *k = impl_->machine.registry.FindPath(path))
         for (const auto &s : k->subkeys)
             names.push_back(s->name);
     return names;
 }
 
-std::string Pc::ExportRegistry() const { return impl_->registry.Save(); }
+std::string Pc::ExportRegistry() const { return impl_->machine.registry.Save(); }
 
 // Every file of the PC: lower-cased path -> (path, node).
 static std::map<std::string, std::pair<std::string, FsNode *>> AllFiles(const Pc::Impl &impl)
 {
     std::map<std::string, std::pair<std::string, FsNode *>> files;
-    for (const auto &d : impl.drives) {
+    for (const auto &d : impl.machine.drives) {
         std::vector<FsNode *> stack{d.second.get()};
         while (!stack.empty()) {
             FsNode *n = stack.back();
@@ -530,26 +405,26 @@ std::vector<std::string> Pc::Files() const
     return out;
 }
 
-std::vector<std::string> Pc::Keys() const { return impl_->registry.AllKeyPaths(); }
+std::vector<std::string> Pc::Keys() const { return impl_->machine.registry.AllKeyPaths(); }
 
 int Pc::OpenFiles() const
 {
     int n = 0;
-    for (const auto &h : impl_->fileHandles)
+    for (const auto &h : impl_->run.fileHandles)
         n += !h.second.probe;
     return n;
 }
 
-int Pc::OpenKeys() const { return int(impl_->keyHandles.size()); }
+int Pc::OpenKeys() const { return int(impl_->run.keyHandles.size()); }
 
-int Pc::PciAddressWrites() const { return impl_->pciWrites; }
-int Pc::PciDataReads() const { return impl_->pciReads; }
-DWORD Pc::LastPciAddress() const { return impl_->lastPciAddress; }
+int Pc::PciAddressWrites() const { return impl_->run.pciWrites; }
+int Pc::PciDataReads() const { return impl_->run.pciReads; }
+DWORD Pc::LastPciAddress() const { return impl_->run.lastPciAddress; }
 
 void Pc::ResetPortCounts()
 {
-    impl_->pciWrites = impl_->pciReads = 0;
-    impl_->lastPciAddress = 0;
+    impl_->run.pciWrites = impl_->run.pciReads = 0;
+    impl_->run.lastPciAddress = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -563,9 +438,9 @@ namespace {
 // it in, and the file by its own name (a new one as the program named it).
 void FileChanges(Pc::Impl &impl, RunResult &r)
 {
-    for (auto &entry : impl.fileJournal) {
-        Pc::Impl::FileBefore &before = entry.second;
-        FsNode *now = impl.Lookup(before.path);
+    for (auto &entry : impl.run.fileJournal) {
+        FileBefore &before = entry.second;
+        FsNode *now = impl.machine.Lookup(before.path);
         if (now && now->folder)
             now = nullptr;
         FileChange c;
@@ -583,26 +458,26 @@ void FileChanges(Pc::Impl &impl, RunResult &r)
         }
         static const char *const kWords[] = {"created", "modified", "deleted"};
         r.changes.push_back(std::string("change ") + kWords[c.kind] + " file " + c.path);
-        if (impl.keepChanges) {
+        if (impl.run.keepChanges) {
             c.before = std::move(before.bytes);
             if (now)
                 c.after = *now->data;
         }
         r.files.push_back(std::move(c));
     }
-    impl.fileJournal.clear();
+    impl.run.fileJournal.clear();
 }
 
 // The key change lines: the topmost key of each deleted tree, in the order
 // the registry had them.
 void KeyChanges(Pc::Impl &impl, RunResult &r)
 {
-    auto journal = std::make_shared<RegistryJournal>(impl.registry.CloseJournal());
-    for (const RegKey *k : impl.registry.Gone(*journal)) {
+    auto journal = std::make_shared<RegistryJournal>(impl.machine.registry.CloseJournal());
+    for (const RegKey *k : impl.machine.registry.Gone(*journal)) {
         KeyDeletion d;
         d.path = k->Path();
         r.changes.push_back("change deleted key " + d.path);
-        if (impl.keepChanges) {
+        if (impl.run.keepChanges) {
             d.tree = k;
             d.owner = journal;
         }
@@ -612,7 +487,7 @@ void KeyChanges(Pc::Impl &impl, RunResult &r)
 
 void Changes(Pc::Impl &impl, RunResult &r)
 {
-    impl.journalOpen = false;
+    impl.run.journalOpen = false;
     FileChanges(impl, r);
     KeyChanges(impl, r);
 }
@@ -641,13 +516,13 @@ static RunResult Execute(Pc::Impl &impl, const Program *program, const std::func
             r.crashed = true;
         } catch (const PowerCutSignal &) {
             r.exitCode = kPowerCutExitStatus;
-            r.powerCut = PowerCut{impl.systemCalls, impl.powerCutCall};
+            r.powerCut = PowerCut{impl.run.systemCalls, impl.run.powerCutCall};
         }
     }
     // A program that crashed, or had its power cut, did not exit.
     if (!r.crashed && !r.powerCut)
-        impl.Record("exit", "exit code=" + std::to_string(r.exitCode));
-    r.events = impl.events;
+        impl.run.Record("exit", "exit code=" + std::to_string(r.exitCode));
+    r.events = impl.run.events;
     Changes(impl, r);
     return r;
 }
@@ -656,7 +531,7 @@ static RunResult Execute(Pc::Impl &impl, const Program *program, const std::func
 // its path, quoted, a blank, then the tail.
 static std::string CommandLineOf(const Pc::Impl &impl, const Program &program, const std::string &tail)
 {
-    std::string path = impl.currentFolder;
+    std::string path = impl.machine.currentFolder;
     if (path.empty() || path.back() != '\\')
         path += '\\';
     for (const char *c = program.name; *c; c++)
@@ -668,7 +543,7 @@ RunResult Pc::Run(const Program &program, const std::string &tail)
 {
     if (program.resetState)
         program.resetState();
-    impl_->commandLine = CommandLineOf(*impl_, program, tail);
+    impl_->run.commandLine = CommandLineOf(*impl_, program, tail);
     return Execute(*impl_, &program, [&] {
         std::vector<char> line(tail.begin(), tail.end());
         line.push_back('\0');
@@ -678,7 +553,7 @@ RunResult Pc::Run(const Program &program, const std::string &tail)
 
 RunResult Pc::Invoke(const std::function<void()> &body, const Program *program)
 {
-    impl_->commandLine.clear();
+    impl_->run.commandLine.clear();
     return Execute(*impl_, program, [&] {
         body();
         return 0;

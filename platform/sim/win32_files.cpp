@@ -1,5 +1,5 @@
 // win32_files.cpp - the file calls of KERNEL32 over the simulated drives.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <cstring>
 
@@ -11,11 +11,11 @@ namespace {
 // returns nullptr when it is missing.
 FsNode *ParentFolder(Pc::Impl &pc, const char *path, PathParts &parts)
 {
-    if (!path || !pc.Parse(path, parts) || parts.parts.empty())
-        return pc.Refuse(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER, nullptr);
-    FsNode *folder = pc.LookupParent(parts);
+    if (!path || !pc.machine.Parse(path, parts) || parts.parts.empty())
+        return pc.run.Refuse(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER, nullptr);
+    FsNode *folder = pc.machine.LookupParent(parts);
     if (!folder)
-        pc.SetLastError(ERROR_PATH_NOT_FOUND);
+        pc.run.SetLastError(ERROR_PATH_NOT_FOUND);
     return folder;
 }
 
@@ -27,7 +27,7 @@ FsNode *FolderOfCall(const char *call, const char *path, PathParts &parts, FsNod
 {
     Pc::Impl &pc = CurrentPc();
     *entry = nullptr;
-    if (pc.Enter(call, true))
+    if (pc.run.Enter(call, true))
         return nullptr;
     FsNode *folder = ParentFolder(pc, path, parts);
     if (folder)
@@ -39,8 +39,8 @@ HANDLE ToHandle(uintptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 OpenFileHandle *FindHandle(Pc::Impl &pc, HANDLE h)
 {
-    auto it = pc.fileHandles.find(reinterpret_cast<uintptr_t>(h));
-    if (it == pc.fileHandles.end() || it->second.probe)
+    auto it = pc.run.fileHandles.find(reinterpret_cast<uintptr_t>(h));
+    if (it == pc.run.fileHandles.end() || it->second.probe)
         return nullptr;
     return &it->second;
 }
@@ -60,20 +60,20 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (!folder)
         return INVALID_HANDLE_VALUE;
     if (file && file->folder)
-        return pc.Refuse(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     DWORD d = dwCreationDisposition;
     if (d != CREATE_ALWAYS && d != OPEN_EXISTING && d != kCreateNew && d != kOpenAlways &&
         d != kTruncateExisting) {
-        pc.SetLastError(ERROR_INVALID_PARAMETER);
+        pc.run.SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     if (!file && (d == OPEN_EXISTING || d == kTruncateExisting))
-        return pc.Refuse(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (file && d == kCreateNew)
-        return pc.Refuse(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+        return pc.run.Refuse(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
     bool overwrites = d == CREATE_ALWAYS || d == kTruncateExisting;
     if (file && file->ReadOnly() && (overwrites || (dwDesiredAccess & GENERIC_WRITE)))
-        return pc.Refuse(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     bool writes = !file || (dwDesiredAccess & GENERIC_WRITE) || overwrites;
     if (writes && pc.WriteRefused(parts))
         return INVALID_HANDLE_VALUE;
@@ -92,9 +92,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     h.data = file->data;
     h.canRead = (dwDesiredAccess & GENERIC_READ) != 0;
     h.canWrite = (dwDesiredAccess & GENERIC_WRITE) != 0;
-    uintptr_t id = pc.NewHandle();
-    pc.fileHandles[id] = h;
-    pc.SetLastError(error);
+    uintptr_t id = pc.run.NewHandle();
+    pc.run.fileHandles[id] = h;
+    pc.run.SetLastError(error);
     return ToHandle(id);
 }
 
@@ -106,12 +106,12 @@ static OpenFileHandle *FileOfCall(const char *call, HANDLE hFile, bool write, LP
     Pc::Impl &pc = CurrentPc();
     if (count)
         *count = 0;
-    if (pc.Enter(call, true, write))
+    if (pc.run.Enter(call, true, write))
         return nullptr;
     OpenFileHandle *h = FindHandle(pc, hFile);
     if (!h)
-        return pc.Refuse(ERROR_INVALID_HANDLE, nullptr);
-    return (write ? h->canWrite : h->canRead) ? h : pc.Refuse(ERROR_ACCESS_DENIED, nullptr);
+        return pc.run.Refuse(ERROR_INVALID_HANDLE, nullptr);
+    return (write ? h->canWrite : h->canRead) ? h : pc.run.Refuse(ERROR_ACCESS_DENIED, nullptr);
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
@@ -138,7 +138,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 {
     Pc::Impl &pc = CurrentPc();
     OpenFileHandle *h = FileOfCall("WriteFile", hFile, true, lpNumberOfBytesWritten);
-    DWORD n = pc.powerGoing ? nNumberOfBytesToWrite / 2 : nNumberOfBytesToWrite;
+    DWORD n = pc.run.powerGoing ? nNumberOfBytesToWrite / 2 : nNumberOfBytesToWrite;
     if (h) {
         std::string &d = *h->data;
         if (d.size() < h->pos)
@@ -146,8 +146,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         d.replace(h->pos, std::min<size_t>(n, d.size() - h->pos), static_cast<const char *>(lpBuffer), n);
         h->pos += n;
     }
-    if (pc.powerGoing)
-        pc.LosePower();
+    if (pc.run.powerGoing)
+        pc.run.LosePower();
     if (!h)
         return FALSE;
     if (lpNumberOfBytesWritten)
@@ -158,16 +158,16 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 BOOL WINAPI CloseHandle(HANDLE hObject)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("CloseHandle", true))
+    if (pc.run.Enter("CloseHandle", true))
         return FALSE;
     uintptr_t id = reinterpret_cast<uintptr_t>(hObject);
     if (FindHandle(pc, hObject)) {
-        pc.fileHandles.erase(id);
+        pc.run.fileHandles.erase(id);
         return TRUE;
     }
-    if (pc.tokenHandles.erase(id))
+    if (pc.run.tokenHandles.erase(id))
         return TRUE;
-    pc.SetLastError(ERROR_INVALID_HANDLE);
+    pc.run.SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
@@ -181,30 +181,30 @@ static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewF
         return FALSE;
     FsNode *source = fromFolder->Find(from.parts.back());
     if (!source)
-        return pc.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
+        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
     if (source->folder)
-        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
     FsNode *toFolder = ParentFolder(pc, lpNewFileName, to);
     if (!toFolder)
         return FALSE;
     FsNode *target = toFolder->Find(to.parts.back());
     if (target && target->folder)
-        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
     if (target && bFailIfExists)
-        return pc.Refuse(ERROR_FILE_EXISTS, FALSE);
+        return pc.run.Refuse(ERROR_FILE_EXISTS, FALSE);
     if (target == source)
         return TRUE;
     if (target && target->ReadOnly())
-        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
     if (pc.WriteRefused(to))
         return FALSE;
-    if (target && pc.FileIsOpen(target->data))
-        return pc.Refuse(kErrorSharingViolation, FALSE);
+    if (target && pc.run.FileIsOpen(target->data))
+        return pc.run.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(to);
     if (!target)
         target = toFolder->AddChild(to.parts.back(), false);
     std::string bytes = *source->data;
-    if (pc.powerGoing)
+    if (pc.run.powerGoing)
         bytes.resize(bytes.size() / 2);
     *target->data = bytes;
     target->attributes = source->attributes; // the copy carries the source's attributes
@@ -214,11 +214,11 @@ static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewF
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("CopyFileA", true, true))
+    if (pc.run.Enter("CopyFileA", true, true))
         return FALSE;
     BOOL copied = CopyFileBytes(pc, lpExistingFileName, lpNewFileName, bFailIfExists);
-    if (pc.powerGoing)
-        pc.LosePower();
+    if (pc.run.powerGoing)
+        pc.run.LosePower();
     return copied;
 }
 
@@ -233,20 +233,20 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
     if (!fromFolder)
         return FALSE;
     if (!file)
-        return pc.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
+        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
     if (file->folder)
-        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
     FsNode *toFolder = ParentFolder(pc, lpNewFileName, to);
     if (!toFolder)
         return FALSE;
     if (to.drive != from.drive)
-        return pc.Refuse(kErrorNotSameDevice, FALSE);
+        return pc.run.Refuse(kErrorNotSameDevice, FALSE);
     if (toFolder->Find(to.parts.back()))
-        return pc.Refuse(kErrorAlreadyExists, FALSE);
+        return pc.run.Refuse(kErrorAlreadyExists, FALSE);
     if (pc.WriteRefused(from)) // both names are on the one drive
         return FALSE;
-    if (pc.FileIsOpen(file->data))
-        return pc.Refuse(kErrorSharingViolation, FALSE);
+    if (pc.run.FileIsOpen(file->data))
+        return pc.run.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(from);
     pc.WillChangeFile(to);
     FsNode *moved = toFolder->AddChild(to.parts.back(), false);
@@ -264,13 +264,13 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
         return FALSE;
     Pc::Impl &pc = CurrentPc();
     if (!file)
-        return pc.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
+        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
     if (file->folder || file->ReadOnly())
-        return pc.Refuse(ERROR_ACCESS_DENIED, FALSE);
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
     if (pc.WriteRefused(parts))
         return FALSE;
-    if (pc.FileIsOpen(file->data))
-        return pc.Refuse(kErrorSharingViolation, FALSE);
+    if (pc.run.FileIsOpen(file->data))
+        return pc.run.Refuse(kErrorSharingViolation, FALSE);
     pc.WillChangeFile(parts);
     file->parent->RemoveChild(file);
     return TRUE;
@@ -281,12 +281,12 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
 static FsNode *NodeOfCall(const char *call, LPCSTR path, PathParts &parts)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter(call, true))
+    if (pc.run.Enter(call, true))
         return nullptr;
-    FsNode *node = path && pc.Parse(path, parts) ? pc.Lookup(parts) : nullptr;
+    FsNode *node = path && pc.machine.Parse(path, parts) ? pc.machine.Lookup(parts) : nullptr;
     if (node)
         return node;
-    return pc.Refuse(path && pc.LookupParent(parts) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, nullptr);
+    return pc.run.Refuse(path && pc.machine.LookupParent(parts) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, nullptr);
 }
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
@@ -320,13 +320,13 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
         lpReOpenBuff->cBytes = BYTE(sizeof *lpReOpenBuff);
     }
     auto fail = [&](DWORD e) {
-        pc.SetLastError(e);
+        pc.run.SetLastError(e);
         if (lpReOpenBuff)
             lpReOpenBuff->nErrCode = WORD(e);
         return HFILE_ERROR;
     };
-    if (pc.Enter("OpenFile", true))
-        return fail(pc.lastError);
+    if (pc.run.Enter("OpenFile", true))
+        return fail(pc.run.lastError);
     // The reopen record holds a path of at most 127 characters, and Windows
     // refuses a longer one before it looks at the disk.
     if (lpFileName && std::strlen(lpFileName) >= sizeof lpReOpenBuff->szPathName)
@@ -334,7 +334,7 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     PathParts parts;
     FsNode *folder = ParentFolder(pc, lpFileName, parts);
     if (!folder)
-        return fail(pc.lastError);
+        return fail(pc.run.lastError);
     FsNode *file = folder->Find(parts.parts.back());
     if (!file)
         return fail(ERROR_FILE_NOT_FOUND);
@@ -343,25 +343,25 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     if (lpReOpenBuff) {
         std::string full = file->Path();
         std::strncpy(lpReOpenBuff->szPathName, full.c_str(), sizeof lpReOpenBuff->szPathName - 1);
-        lpReOpenBuff->fFixedDisk = full[0] != 'A' && full[0] != 'B' && !pc.readOnlyMedia.count(full[0]);
+        lpReOpenBuff->fFixedDisk = full[0] != 'A' && full[0] != 'B' && !pc.machine.readOnlyMedia.count(full[0]);
     }
     OpenFileHandle h;
     h.data = file->data;
     h.canRead = true;
     h.probe = (uStyle & OF_EXIST) != 0; // the file is opened and closed at once
-    uintptr_t id = pc.NewHandle();
+    uintptr_t id = pc.run.NewHandle();
     if (h.probe)
         return HFILE(id); // already closed, as Windows does: _lclose of it fails
-    pc.fileHandles[id] = h;
+    pc.run.fileHandles[id] = h;
     return HFILE(id);
 }
 
 HFILE WINAPI _lclose(HFILE hFile)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("_lclose", false);
-    if (pc.fileHandles.erase(uintptr_t(hFile)))
+    pc.run.Enter("_lclose", false);
+    if (pc.run.fileHandles.erase(uintptr_t(hFile)))
         return 0;
-    pc.SetLastError(ERROR_INVALID_HANDLE);
+    pc.run.SetLastError(ERROR_INVALID_HANDLE);
     return HFILE_ERROR;
 }

@@ -1,7 +1,7 @@
 // win32_kernel32.cpp - the calls of KERNEL32 that are not about files or
 // modules: folders, the version, the command line, the last error, waiting,
 // the process, the debugger output and the string functions.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <cstring>
 
@@ -24,25 +24,25 @@ DWORD GiveFolder(const std::string &folder, LPSTR buffer, DWORD size)
 UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("GetWindowsDirectoryA", false))
+    if (pc.run.Enter("GetWindowsDirectoryA", false))
         return 0;
-    return GiveFolder(pc.windowsFolder, lpBuffer, uSize);
+    return GiveFolder(pc.machine.windowsFolder, lpBuffer, uSize);
 }
 
 UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("GetSystemDirectoryA", false))
+    if (pc.run.Enter("GetSystemDirectoryA", false))
         return 0;
-    return GiveFolder(pc.SystemFolder(), lpBuffer, uSize);
+    return GiveFolder(pc.machine.SystemFolder(), lpBuffer, uSize);
 }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("GetCurrentDirectoryA", false))
+    if (pc.run.Enter("GetCurrentDirectoryA", false))
         return 0;
-    return GiveFolder(pc.currentFolder, lpBuffer, nBufferLength);
+    return GiveFolder(pc.machine.currentFolder, lpBuffer, nBufferLength);
 }
 
 // GetVersion as each system answers it: Windows 95 4.0 build 950 and
@@ -51,8 +51,8 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 DWORD WINAPI GetVersion(void)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("GetVersion", false);
-    switch (pc.compat.value_or(pc.version)) {
+    pc.run.Enter("GetVersion", false);
+    switch (pc.machine.compat.value_or(pc.machine.version)) {
     case Version::Win95: return 0xC3B60004u;
     case Version::Win98: return 0xC0000A04u;
     case Version::NT: return 0x0A280105u;
@@ -63,41 +63,41 @@ DWORD WINAPI GetVersion(void)
 LPSTR WINAPI GetCommandLineA(void)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("GetCommandLineA", false);
-    return pc.commandLine.data();
+    pc.run.Enter("GetCommandLineA", false);
+    return pc.run.commandLine.data();
 }
 
 DWORD WINAPI GetLastError(void)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("GetLastError", false);
-    return pc.lastError;
+    pc.run.Enter("GetLastError", false);
+    return pc.run.lastError;
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("Sleep", false);
-    pc.simulatedMs += dwMilliseconds; // simulated time: nobody waits
-    pc.Record("sleep", "sleep ms=" + std::to_string(dwMilliseconds));
+    pc.run.Enter("Sleep", false);
+    pc.run.simulatedMs += dwMilliseconds; // simulated time: nobody waits
+    pc.run.Record("sleep", "sleep ms=" + std::to_string(dwMilliseconds));
 }
 
 HANDLE WINAPI GetCurrentProcess(void)
 {
-    CurrentPc().Enter("GetCurrentProcess", false);
+    CurrentPc().run.Enter("GetCurrentProcess", false);
     return reinterpret_cast<HANDLE>(kProcessPseudoHandle);
 }
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("OutputDebugStringA", false);
-    pc.Record("debug-output", "debug-output text=" + Quote(lpOutputString));
+    pc.run.Enter("OutputDebugStringA", false);
+    pc.run.Record("debug-output", "debug-output text=" + Quote(lpOutputString));
 }
 
 void WINAPI ExitProcess(UINT uExitCode)
 {
-    CurrentPc().Enter("ExitProcess", false);
+    CurrentPc().run.Enter("ExitProcess", false);
     throw ExitProcessSignal{uExitCode};
 }
 
@@ -109,7 +109,7 @@ void WINAPI ExitProcess(UINT uExitCode)
 static void CountString(const char *call)
 {
     if (Pc::Impl *pc = RunningPc())
-        pc->Enter(call, false);
+        pc->run.Enter(call, false);
 }
 
 LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2)

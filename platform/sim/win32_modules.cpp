@@ -9,7 +9,7 @@
 // from), then in the system folder; a file found there that is none of the
 // system's DLLs can't be run by the simulated PC and fails to load as a
 // bad image.
-#include "machine.h"
+#include "pcimpl.h"
 #include "win32_sysdlls.h"
 
 using namespace sim;
@@ -64,7 +64,7 @@ std::string BaseName(const std::string &name)
 const SystemDll *DllNamed(const Pc::Impl &pc, const std::string &base)
 {
     for (const SystemDll &d : SystemDlls())
-        if (base == d.name && (!d.ntOnly || pc.NtKernel()))
+        if (base == d.name && (!d.ntOnly || pc.machine.NtKernel()))
             return &d;
     return nullptr;
 }
@@ -72,22 +72,22 @@ const SystemDll *DllNamed(const Pc::Impl &pc, const std::string &base)
 const SystemDll *DllAt(const Pc::Impl &pc, HMODULE module)
 {
     for (const SystemDll &d : SystemDlls())
-        if (reinterpret_cast<uintptr_t>(module) == d.handle && (!d.ntOnly || pc.NtKernel()))
+        if (reinterpret_cast<uintptr_t>(module) == d.handle && (!d.ntOnly || pc.machine.NtKernel()))
             return &d;
     return nullptr;
 }
 
 bool IsLoaded(const Pc::Impl &pc, const SystemDll &d)
 {
-    auto it = pc.libraryLoads.find(d.name);
-    return d.mappedAtStart || (it != pc.libraryLoads.end() && it->second > 0);
+    auto it = pc.run.libraryLoads.find(d.name);
+    return d.mappedAtStart || (it != pc.run.libraryLoads.end() && it->second > 0);
 }
 
 // The same folder, compared as Windows compares paths.
 bool SameFolder(const Pc::Impl &pc, const std::string &a, const std::string &b)
 {
     PathParts pa, pb;
-    if (!pc.Parse(a, pa) || !pc.Parse(b, pb) || pa.drive != pb.drive ||
+    if (!pc.machine.Parse(a, pa) || !pc.machine.Parse(b, pb) || pa.drive != pb.drive ||
         pa.parts.size() != pb.parts.size())
         return false;
     for (size_t i = 0; i < pa.parts.size(); i++)
@@ -98,14 +98,14 @@ bool SameFolder(const Pc::Impl &pc, const std::string &a, const std::string &b)
 
 HMODULE Load(Pc::Impl &pc, const SystemDll &d)
 {
-    pc.libraryLoads[d.name]++;
+    pc.run.libraryLoads[d.name]++;
     return reinterpret_cast<HMODULE>(d.handle);
 }
 
 // A file that is there but is not a DLL the simulated PC knows.
 bool FileThere(const Pc::Impl &pc, const std::string &path)
 {
-    FsNode *f = pc.Lookup(path);
+    FsNode *f = pc.machine.Lookup(path);
     return f && !f->folder;
 }
 
@@ -119,43 +119,43 @@ std::string InFolder(const std::string &folder, const std::string &name)
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("GetModuleHandleA", false))
+    if (pc.run.Enter("GetModuleHandleA", false))
         return nullptr;
     if (!lpModuleName)
         return ProgramInstance();
     std::string base = BaseName(lpModuleName);
-    if (pc.program && base == Upper(std::string(pc.program->name) + ".exe"))
+    if (pc.run.program && base == Upper(std::string(pc.run.program->name) + ".exe"))
         return ProgramInstance();
     const SystemDll *d = DllNamed(pc, base);
     if (d && IsLoaded(pc, *d))
         return reinterpret_cast<HMODULE>(d->handle);
-    return pc.Refuse(ERROR_MOD_NOT_FOUND, nullptr);
+    return pc.run.Refuse(ERROR_MOD_NOT_FOUND, nullptr);
 }
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("LoadLibraryA", false))
+    if (pc.run.Enter("LoadLibraryA", false))
         return nullptr;
     if (!lpLibFileName || !*lpLibFileName)
-        return pc.Refuse(ERROR_INVALID_PARAMETER, nullptr);
+        return pc.run.Refuse(ERROR_INVALID_PARAMETER, nullptr);
     std::string name = lpLibFileName;
     std::string base = BaseName(name);
     const SystemDll *d = DllNamed(pc, base);
 
     if (name.find_first_of("\\/:") != std::string::npos) {
         std::string folder = name.substr(0, name.find_last_of("\\/:") + 1);
-        if (d && SameFolder(pc, folder, pc.SystemFolder()))
+        if (d && SameFolder(pc, folder, pc.machine.SystemFolder()))
             return Load(pc, *d);
-        return pc.Refuse(FileThere(pc, name) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
+        return pc.run.Refuse(FileThere(pc, name) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
     }
     if (d && IsLoaded(pc, *d))
         return Load(pc, *d);
-    if (FileThere(pc, InFolder(pc.currentFolder, base)))
-        return pc.Refuse(ERROR_BAD_EXE_FORMAT, nullptr);
+    if (FileThere(pc, InFolder(pc.machine.currentFolder, base)))
+        return pc.run.Refuse(ERROR_BAD_EXE_FORMAT, nullptr);
     if (d)
         return Load(pc, *d);
-    return pc.Refuse(ERROR_MOD_NOT_FOUND, nullptr);
+    return pc.run.Refuse(ERROR_MOD_NOT_FOUND, nullptr);
 }
 
 // The loaded system DLL a call names; nullptr, and the call fails with
@@ -163,10 +163,10 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 static const SystemDll *LoadedDllOfCall(const char *call, HMODULE module, DWORD error)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter(call, false))
+    if (pc.run.Enter(call, false))
         return nullptr;
     const SystemDll *d = DllAt(pc, module);
-    return d && IsLoaded(pc, *d) ? d : pc.Refuse(error, nullptr);
+    return d && IsLoaded(pc, *d) ? d : pc.run.Refuse(error, nullptr);
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
@@ -179,7 +179,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
         for (const Export &e : d->exports)
             if (std::string(e.name) == lpProcName)
                 return e.address;
-    return CurrentPc().Refuse(ERROR_PROC_NOT_FOUND, nullptr);
+    return CurrentPc().run.Refuse(ERROR_PROC_NOT_FOUND, nullptr);
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule)
@@ -188,8 +188,8 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
     const SystemDll *d = LoadedDllOfCall("FreeLibrary", hLibModule, ERROR_INVALID_HANDLE);
     if (!d)
         return FALSE;
-    auto it = pc.libraryLoads.find(d->name);
-    if (it != pc.libraryLoads.end() && it->second > 0)
+    auto it = pc.run.libraryLoads.find(d->name);
+    if (it != pc.run.libraryLoads.end() && it->second > 0)
         it->second--;
     return TRUE;
 }

@@ -1,6 +1,6 @@
 // win32_registry.cpp - the registry calls of ADVAPI32 over the simulated
 // registry, behaving as Windows 95/98 do (RegDeleteKeyA takes the tree).
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <algorithm>
 
@@ -17,24 +17,24 @@ RegKey *Pc::Impl::KeyOf(HKEY h, LONG *error)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(h);
     if (id >= 0x80000000u) {
-        RegKey *root = registry.Root(h);
+        RegKey *root = machine.registry.Root(h);
         *error = root ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
         return root;
     }
-    auto it = keyHandles.find(id);
-    if (it == keyHandles.end()) {
+    auto it = run.keyHandles.find(id);
+    if (it == run.keyHandles.end()) {
         *error = ERROR_INVALID_HANDLE;
         return nullptr;
     }
-    RegKey *key = registry.FindPath(it->second);
+    RegKey *key = machine.registry.FindPath(it->second);
     *error = key ? ERROR_SUCCESS : LONG(kErrorKeyDeleted);
     return key;
 }
 
 HKEY Pc::Impl::NewKeyHandle(const std::string &fullPath)
 {
-    uintptr_t id = NewHandle();
-    keyHandles[id] = fullPath;
+    uintptr_t id = run.NewHandle();
+    run.keyHandles[id] = fullPath;
     return reinterpret_cast<HKEY>(id);
 }
 
@@ -43,11 +43,11 @@ HKEY Pc::Impl::NewKeyHandle(const std::string &fullPath)
 namespace {
 
 // Fail a registry call: the result is also the last error.
-LONG Failed(Pc::Impl &pc) { return LONG(pc.lastError); }
+LONG Failed(Pc::Impl &pc) { return LONG(pc.run.lastError); }
 
 LONG Result(Pc::Impl &pc, LONG r)
 {
-    pc.SetLastError(DWORD(r));
+    pc.run.SetLastError(DWORD(r));
     return r;
 }
 
@@ -59,7 +59,7 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM sa
     Pc::Impl &pc = CurrentPc();
     if (phkResult)
         *phkResult = nullptr;
-    if (pc.Enter("RegOpenKeyExA", true))
+    if (pc.run.Enter("RegOpenKeyExA", true))
         return Failed(pc);
     if (!phkResult)
         return Result(pc, ERROR_INVALID_PARAMETER);
@@ -92,7 +92,7 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
                           PFILETIME lpftLastWriteTime)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("RegEnumKeyExA", true))
+    if (pc.run.Enter("RegEnumKeyExA", true))
         return Failed(pc);
     if (!lpName || !lpcchName)
         return Result(pc, ERROR_INVALID_PARAMETER);
@@ -102,7 +102,7 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
         return Result(pc, error);
     if (dwIndex >= key->subkeys.size())
         return Result(pc, ERROR_NO_MORE_ITEMS);
-    const std::string &name = pc.version == Version::NT ? NthSubkeyByName(*key, dwIndex)
+    const std::string &name = pc.machine.version == Version::NT ? NthSubkeyByName(*key, dwIndex)
                                                         : key->subkeys[dwIndex]->name;
     // The name and its NUL must fit the caller's size.
     if (name.size() + 1 > *lpcchName)
@@ -122,7 +122,7 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
                              LPBYTE lpData, LPDWORD lpcbData)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("RegQueryValueExA", true))
+    if (pc.run.Enter("RegQueryValueExA", true))
         return Failed(pc);
     if (lpData && !lpcbData)
         return Result(pc, ERROR_INVALID_PARAMETER);
@@ -153,7 +153,7 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("RegDeleteKeyA", true))
+    if (pc.run.Enter("RegDeleteKeyA", true))
         return Failed(pc);
     LONG error;
     RegKey *base = pc.KeyOf(hKey, &error);
@@ -171,7 +171,7 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
         return Result(pc, ERROR_FILE_NOT_FOUND);
     // Windows 95/98 delete the whole tree; the NT family refuses a key that
     // still has subkeys.
-    if (pc.version == Version::NT && !parent->Find(name)->subkeys.empty())
+    if (pc.machine.version == Version::NT && !parent->Find(name)->subkeys.empty())
         return Result(pc, ERROR_ACCESS_DENIED);
     parent->RemoveSubkey(name);
     return ERROR_SUCCESS;
@@ -180,11 +180,11 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 LONG WINAPI RegCloseKey(HKEY hKey)
 {
     Pc::Impl &pc = CurrentPc();
-    pc.Enter("RegCloseKey", false);
+    pc.run.Enter("RegCloseKey", false);
     uintptr_t id = reinterpret_cast<uintptr_t>(hKey);
     if (id >= 0x80000000u)
-        return pc.registry.Root(hKey) ? ERROR_SUCCESS : Result(pc, ERROR_INVALID_HANDLE);
-    if (pc.keyHandles.erase(id))
+        return pc.machine.registry.Root(hKey) ? ERROR_SUCCESS : Result(pc, ERROR_INVALID_HANDLE);
+    if (pc.run.keyHandles.erase(id))
         return ERROR_SUCCESS;
     return Result(pc, ERROR_INVALID_HANDLE);
 }

@@ -1,7 +1,7 @@
 // win32_setupapi.cpp - the Setup API's device list as the NT family gives
 // it: the PCI functions of the simulated PC (every bus), each with its
 // hardware IDs, bus number and address.
-#include "machine.h"
+#include "pcimpl.h"
 #include "win32_sysdlls.h"
 
 #include <cstdio>
@@ -15,8 +15,8 @@ constexpr DWORD kBusShift = 16, kDeviceShift = 11, kFunctionShift = 8;
 
 std::vector<DWORD> *ListOf(Pc::Impl &pc, HDEVINFO list)
 {
-    auto it = pc.deviceLists.find(reinterpret_cast<uintptr_t>(list));
-    return it == pc.deviceLists.end() ? nullptr : &it->second;
+    auto it = pc.run.deviceLists.find(reinterpret_cast<uintptr_t>(list));
+    return it == pc.run.deviceLists.end() ? nullptr : &it->second;
 }
 
 // The configuration address of the device a call's SP_DEVINFO_DATA names;
@@ -24,12 +24,12 @@ std::vector<DWORD> *ListOf(Pc::Impl &pc, HDEVINFO list)
 bool DeviceOfCall(const char *call, HDEVINFO list, PSP_DEVINFO_DATA data, DWORD *address)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter(call, false))
+    if (pc.run.Enter(call, false))
         return false;
     std::vector<DWORD> *devices = ListOf(pc, list);
     if (!devices || !data || data->cbSize != sizeof(SP_DEVINFO_DATA) || data->DevInst == 0 ||
         data->DevInst > devices->size()) {
-        pc.SetLastError(devices ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        pc.run.SetLastError(devices ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return false;
     }
     *address = (*devices)[data->DevInst - 1];
@@ -57,7 +57,7 @@ BOOL GiveProperty(Pc::Impl &pc, DWORD type, const std::string &bytes, PDWORD typ
     if (required)
         *required = DWORD(bytes.size());
     if (!buffer || size < bytes.size())
-        return pc.Refuse(kErrorInsufficientBuffer, FALSE);
+        return pc.run.Refuse(kErrorInsufficientBuffer, FALSE);
     std::memcpy(buffer, bytes.data(), bytes.size());
     return TRUE;
 }
@@ -70,16 +70,16 @@ HDEVINFO WINAPI SetupDiGetClassDevsA(const GUID *ClassGuid, PCSTR Enumerator, HW
                                      DWORD Flags)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("SetupDiGetClassDevsA", false))
+    if (pc.run.Enter("SetupDiGetClassDevsA", false))
         return INVALID_HANDLE_VALUE;
     if (!ClassGuid && !(Flags & DIGCF_ALLCLASSES))
-        return pc.Refuse(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+        return pc.run.Refuse(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::vector<DWORD> devices;
     if (!Enumerator || EqualNoCase(Enumerator, "PCI"))
-        for (const auto &d : pc.pci)
+        for (const auto &d : pc.machine.pci)
             devices.push_back(d.first);
-    uintptr_t id = pc.NewHandle();
-    pc.deviceLists[id] = devices;
+    uintptr_t id = pc.run.NewHandle();
+    pc.run.deviceLists[id] = devices;
     return reinterpret_cast<HDEVINFO>(id);
 }
 
@@ -87,15 +87,15 @@ BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex,
                                   PSP_DEVINFO_DATA DeviceInfoData)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("SetupDiEnumDeviceInfo", false))
+    if (pc.run.Enter("SetupDiEnumDeviceInfo", false))
         return FALSE;
     std::vector<DWORD> *devices = ListOf(pc, DeviceInfoSet);
     if (!devices)
-        return pc.Refuse(ERROR_INVALID_HANDLE, FALSE);
+        return pc.run.Refuse(ERROR_INVALID_HANDLE, FALSE);
     if (!DeviceInfoData || DeviceInfoData->cbSize != sizeof(SP_DEVINFO_DATA))
-        return pc.Refuse(kErrorInvalidUserBuffer, FALSE);
+        return pc.run.Refuse(kErrorInvalidUserBuffer, FALSE);
     if (MemberIndex >= devices->size())
-        return pc.Refuse(ERROR_NO_MORE_ITEMS, FALSE);
+        return pc.run.Refuse(ERROR_NO_MORE_ITEMS, FALSE);
     std::memset(&DeviceInfoData->ClassGuid, 0, sizeof DeviceInfoData->ClassGuid);
     DeviceInfoData->DevInst = MemberIndex + 1;
     DeviceInfoData->Reserved = 0;
@@ -113,7 +113,7 @@ BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO DeviceInfoSet,
     Pc::Impl &pc = CurrentPc();
     switch (Property) {
     case SPDRP_HARDWAREID:
-        return GiveProperty(pc, REG_MULTI_SZ, HardwareIds(pc.pci.at(address)), PropertyRegDataType,
+        return GiveProperty(pc, REG_MULTI_SZ, HardwareIds(pc.machine.pci.at(address)), PropertyRegDataType,
                             PropertyBuffer, PropertyBufferSize, RequiredSize);
     case SPDRP_BUSNUMBER:
         return GiveProperty(pc, REG_DWORD, DwordBytes((address >> kBusShift) & 0xFF),
@@ -123,16 +123,16 @@ BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO DeviceInfoSet,
                             DwordBytes(((address >> kDeviceShift) & 0x1F) << 16 | ((address >> kFunctionShift) & 7)),
                             PropertyRegDataType, PropertyBuffer, PropertyBufferSize, RequiredSize);
     }
-    pc.SetLastError(kErrorInvalidData);
+    pc.run.SetLastError(kErrorInvalidData);
     return FALSE;
 }
 
 BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet)
 {
     Pc::Impl &pc = CurrentPc();
-    if (pc.Enter("SetupDiDestroyDeviceInfoList", false))
+    if (pc.run.Enter("SetupDiDestroyDeviceInfoList", false))
         return FALSE;
-    if (!pc.deviceLists.erase(reinterpret_cast<uintptr_t>(DeviceInfoSet)))
-        return pc.Refuse(ERROR_INVALID_HANDLE, FALSE);
+    if (!pc.run.deviceLists.erase(reinterpret_cast<uintptr_t>(DeviceInfoSet)))
+        return pc.run.Refuse(ERROR_INVALID_HANDLE, FALSE);
     return TRUE;
 }

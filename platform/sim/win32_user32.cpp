@@ -1,6 +1,6 @@
 // win32_user32.cpp - the calls of USER32 besides the message box and the
 // dialog (messagebox.cpp, dialog.cpp): wsprintfA and the restart.
-#include "machine.h"
+#include "pcimpl.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -11,7 +11,7 @@ using namespace sim;
 // and the size prefixes l and h; at most 1024 characters, as on Windows.
 int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...)
 {
-    CurrentPc().Enter("wsprintfA", false);
+    CurrentPc().run.Enter("wsprintfA", false);
     va_list ap;
     va_start(ap, lpFmt);
     int n = FormatText(lpOut, lpFmt, ap);
@@ -104,13 +104,13 @@ int sim::FormatText(char *lpOut, const char *lpFmt, va_list ap)
 BOOL WINAPI ExitWindowsEx(UINT uFlags, DWORD dwReason)
 {
     Pc::Impl &pc = CurrentPc();
-    bool failed = pc.Enter("ExitWindowsEx", false);
+    bool failed = pc.run.Enter("ExitWindowsEx", false);
     // The NT family restarts only for a process that holds the shutdown
     // privilege; Windows 95/98 knows no privileges.
-    if (!failed && pc.version == Version::NT && !pc.shutdownPrivilege) {
-        pc.SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    if (!failed && pc.machine.version == Version::NT && !pc.run.shutdownPrivilege) {
+        pc.run.SetLastError(ERROR_PRIVILEGE_NOT_HELD);
         failed = true;
     }
-    pc.Record("restart", "restart flags=" + std::to_string(uFlags) + " result=" + (failed ? "0" : "1"));
+    pc.run.Record("restart", "restart flags=" + std::to_string(uFlags) + " result=" + (failed ? "0" : "1"));
     return failed ? FALSE : TRUE;
 }

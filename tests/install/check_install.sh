@@ -29,7 +29,10 @@ for program in idesetup ideremove run9x idepc; do
   [ -x "$exe" ] || { fail "$program is not in $prefix/bin"; continue; }
   version=$("$exe" --version) || fail "$program --version exited $?"
   [[ $version == "$program (idedriver) "* ]] || fail "$program --version says: $version"
-  "$exe" --help | grep -q "^Usage: $program " || fail "$program --help has no usage line"
+  # Read whole first: grep -q stops reading at its match, and a program
+  # still writing would die of the closed pipe.
+  help=$("$exe" --help) || fail "$program --help exited $?"
+  grep -q "^Usage: $program " <<<"$help" || fail "$program --help has no usage line"
 
   page=$prefix/share/man/man1/$program.1
   if [ ! -f "$page" ]; then
