@@ -37,7 +37,7 @@ const sim::Program *ExecutableProgram(const std::string &name)
 void Run(benchmark::State &state, Workload w, bool executable)
 {
     const sim::Program *program = executable ? ExecutableProgram(w.program)
-                                             : (std::string(w.program) == "idesetup" ? &sim::IdeSetup() : &sim::IdeRemove());
+                                             : (std::string(w.program) == "idesetup" ? &host::IdeSetup() : &host::IdeRemove());
     if (!program) {
         state.SkipWithError("the win32 build's executables are missing (cmake --build --preset win32)");
         return;

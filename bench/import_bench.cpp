@@ -22,7 +22,7 @@ void ImportScan(benchmark::State &state)
     const std::string text = bench::Windows98Export(size_t(state.range(0)) * kMB, &keys);
     for (auto _ : state) {
         std::istringstream in(text);
-        sim::DerivedPc pc = sim::DerivePc(in, {});
+        host::DerivedPc pc = host::DerivePc(in, {});
         if (pc.pci.size() != 24)
             state.SkipWithError("the scan lost PCI functions");
         benchmark::DoNotOptimize(pc);

@@ -59,7 +59,7 @@ Expected Rules(const std::string &tail, bool remover)
             e.outcome = Expected::FormatRefused;
             return e;
         }
-        std::vector<std::string> pieces = Split(fuzz::Upper(p), " :\t\n");
+        std::vector<std::string> pieces = Split(sim::Upper(p), " :\t\n");
         std::string name = pieces.empty() ? "" : pieces[0];
         std::string value = pieces.size() > 1 ? pieces[1] : "";
         if (name == "/D") {
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pc.SetAnswers({"no"});
     sim::RunResult run;
     try {
-        run = pc.Run(remover ? sim::IdeRemove() : sim::IdeSetup(), tail);
+        run = pc.Run(remover ? host::IdeRemove() : host::IdeSetup(), tail);
     } catch (const sim::MachineError &error) {
         fuzz::Broken("the boxes are the ones the rules give", error.message);
     }

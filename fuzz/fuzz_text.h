@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
+
 namespace fuzz {
 
 // A property that does not hold: say which, and crash so that libFuzzer
@@ -74,15 +76,7 @@ inline std::string FirstToken(const std::string &text, const char *delimiters)
     return s.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-inline std::string Upper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-inline bool SameText(const std::string &a, const std::string &b) { return Upper(a) == Upper(b); }
+inline bool SameText(const std::string &a, const std::string &b) { return sim::EqualNoCase(a, b); }
 
 constexpr const char *kInfDelimiters = " ,=\t\n";
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "cleanup.h"
 #include "cmdline.h"
 #include "fuzz_text.h"
@@ -186,9 +187,7 @@ std::string DriverKeyOf(const sim::Pc &pc, const std::string &key)
 // The chip's device: VEN_1E6B&DEV_ and the ID, then "&" or the end, in any case.
 bool NamesChipDevice(const std::string &name, const char *id)
 {
-    std::string upper = name, key = std::string("VEN_1E6B&DEV_") + id;
-    for (char &c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = sim::Upper(name), key = std::string(CHIP_DEVICE_PREFIX) + id;
     for (size_t at = upper.find(key); at != std::string::npos; at = upper.find(key, at + 1))
         if (at + key.size() == upper.size() || upper[at + key.size()] == '&')
             return true;
@@ -243,7 +242,7 @@ std::string Resolved(const std::string &path)
             out += (out.empty() ? "" : "\\") + path.substr(at, end - at);
         at = end + 1;
     }
-    return fuzz::Upper(out);
+    return sim::Upper(out);
 }
 
 std::set<std::string> Deleted(const sim::RunResult &run)
@@ -252,7 +251,7 @@ std::set<std::string> Deleted(const sim::RunResult &run)
     const std::string prefix = "change deleted key " + kHklm;
     for (const std::string &c : run.changes) {
         FUZZ_CHECK(c.rfind(prefix, 0) == 0, c);
-        keys.insert(fuzz::Upper(c.substr(prefix.size())));
+        keys.insert(sim::Upper(c.substr(prefix.size())));
     }
     return keys;
 }
@@ -310,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string inf = record.InfFile;
     FUZZ_CHECK(inf.empty() || (pc.File(inf).has_value() && inf.rfind("C:\\WINDOWS\\inf\\", 0) == 0), inf);
     // A driver key lies below the class branch, never at it or above it.
-    const std::string classBranch = fuzz::Upper(kClass) + "\\";
+    const std::string classBranch = sim::Upper(kClass) + "\\";
     for (const std::string &k : Deleted(removal)) {
         FUZZ_CHECK(allowed.count(k), k + " is not in the record:\n" + Listing(allowed));
         FUZZ_CHECK(k.rfind("ENUM\\", 0) == 0 || k.rfind(classBranch, 0) == 0, k);
@@ -320,12 +319,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::set<std::string> named, kept;
     for (const std::string &branch : {kChild0, kChild1, kHdc})
         for (const std::string &name : Readable(pc, branch))
-            named.insert(fuzz::Upper(branch + "\\" + name));
+            named.insert(sim::Upper(branch + "\\" + name));
     if (pc.HasKey(kHklm + kScsi))
-        named.insert(fuzz::Upper(kScsi));
+        named.insert(sim::Upper(kScsi));
     for (const std::string &device : Readable(pc, kPci))
         if (IsHdcDevice(pc, device))
-            named.insert(fuzz::Upper(kPci + "\\" + device));
+            named.insert(sim::Upper(kPci + "\\" + device));
     sim::RunResult cleanup = pc.Invoke([] { ClearDeviceEnumeration(); });
     FUZZ_CHECK(pc.OpenKeys() == 0);
     const std::set<std::string> deleted = Deleted(cleanup);

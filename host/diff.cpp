@@ -10,7 +10,9 @@
 
 #include "textout.h"
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -350,4 +352,4 @@ void WriteDiff(std::ostream &out, const std::vector<FileChange> &files, const st
     WriteSummary(p);
 }
 
-} // namespace sim
+} // namespace host

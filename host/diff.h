@@ -15,7 +15,7 @@
 
 #include "sim.h"
 
-namespace sim {
+namespace host {
 
 // How the diff is written for where it goes.
 struct DiffStyle {
@@ -26,9 +26,9 @@ struct DiffStyle {
 // The changes, then one line that sums them up, as "git diff --stat"
 // ends: files created, modified and deleted, lines added and removed,
 // key trees deleted.
-void WriteDiff(std::ostream &out, const std::vector<FileChange> &files,
-               const std::vector<KeyDeletion> &deletedKeys, DiffStyle style = {});
-inline void WriteDiff(std::ostream &out, const RunResult &run, DiffStyle style = {})
+void WriteDiff(std::ostream &out, const std::vector<sim::FileChange> &files,
+               const std::vector<sim::KeyDeletion> &deletedKeys, DiffStyle style = {});
+inline void WriteDiff(std::ostream &out, const sim::RunResult &run, DiffStyle style = {})
 {
     WriteDiff(out, run.files, run.deletedKeys, style);
 }
@@ -37,4 +37,4 @@ inline void WriteDiff(std::ostream &out, const RunResult &run, DiffStyle style =
 bool LooksLikeText(const std::string &bytes); // no NUL, no control byte but tab, line ends, form feed, ^Z
 uint32_t Crc32(const std::string &bytes);
 
-} // namespace sim
+} // namespace host

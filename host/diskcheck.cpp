@@ -5,7 +5,7 @@
 
 #include "variant.h"
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::vector<std::string> DriverDiskNotes(const std::set<std::string> &names, con
             "; the installer started from it stops for such a driver, changing nothing"};
 }
 
-} // namespace sim
+} // namespace host

@@ -6,7 +6,9 @@
 #include "regedit4.h"
 #include "sim.h"
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -80,4 +82,4 @@ void CheckExport(std::istream &in, const std::string &name)
                            name, lines};
 }
 
-} // namespace sim
+} // namespace host

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace sim {
+namespace host {
 
 // Read the export as registry.reg will be read: with a REGEDIT4 line put
 // before it when it lost its own (as registry.reg gets one). Beyond what
@@ -17,4 +17,4 @@ namespace sim {
 // is neither REGEDIT4 nor a section, is left for DerivePc to refuse.
 void CheckExport(std::istream &in, const std::string &name);
 
-} // namespace sim
+} // namespace host

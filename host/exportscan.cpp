@@ -5,7 +5,7 @@
 
 #include <istream>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::optional<std::string> QuotedText(std::string_view data)
     return text;
 }
 
-} // namespace sim
+} // namespace host

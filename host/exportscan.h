@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace host {
 
 // The scan reads the text in blocks of this size: a 15 MB export takes some
 // sixty reads, and the scan's memory does not grow with the file.
@@ -51,4 +51,4 @@ ExportShape ScanExport(std::istream &in, ExportVisitor &visitor);
 // nothing when the data is not a quoted text.
 std::optional<std::string> QuotedText(std::string_view data);
 
-} // namespace sim
+} // namespace host

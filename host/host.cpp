@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 #error "IDE_DEFAULT_MACHINE must name the bundled sample PC"
 #endif
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -311,4 +313,4 @@ int HostMain(const Program &program, int argc, char **argv)
     return HostMain(HostProgramCommand(program), argc, argv);
 }
 
-} // namespace sim
+} // namespace host

@@ -18,7 +18,7 @@
 #include "sim.h"
 #include "textout.h"
 
-namespace sim {
+namespace host {
 
 // The command line of a run, parsed.
 struct HostOptions {
@@ -29,7 +29,7 @@ struct HostOptions {
     bool dryRun = false;                // --dry-run
     bool keep = false;                  // --keep
     bool quiet = false;                 // --quiet
-    std::vector<Failure> failures;      // --fail NAME[:N[:ERROR]], each
+    std::vector<sim::Failure> failures;      // --fail NAME[:N[:ERROR]], each
     int powerCut = 0;                   // --power-cut N
     bool help = false, version = false;
     std::vector<std::string> words;     // the arguments that are not options
@@ -48,11 +48,11 @@ struct HostCommand {
     // The program to run: the host programs' own, or (run9x) the
     // executable that the first WORD names, taken out of the words.
     // Throws UsageError, MachineError.
-    std::function<const Program &(std::vector<std::string> &words)> program;
+    std::function<const sim::Program &(std::vector<std::string> &words)> program;
 };
 
 // The command of a host program (idesetup, ideremove).
-HostCommand HostProgramCommand(const Program &program);
+HostCommand HostProgramCommand(const sim::Program &program);
 
 // The whole --help text of a command.
 std::string HostHelp(const HostCommand &command);
@@ -81,8 +81,8 @@ int HostMain(const HostCommand &command, const std::vector<std::string> &args, H
 int HostMain(const HostCommand &command, int argc, char **argv);
 
 // A host program with the given streams: never interactive, no colour.
-int HostMain(const Program &program, const std::vector<std::string> &args, std::ostream &out,
+int HostMain(const sim::Program &program, const std::vector<std::string> &args, std::ostream &out,
              std::ostream &err);
-int HostMain(const Program &program, int argc, char **argv);
+int HostMain(const sim::Program &program, int argc, char **argv);
 
-} // namespace sim
+} // namespace host

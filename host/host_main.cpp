@@ -6,9 +6,9 @@
 int main(int argc, char **argv)
 {
 #if defined(IDE_HOST_SETUP)
-    return sim::HostMain(sim::IdeSetup(), argc, argv);
+    return host::HostMain(host::IdeSetup(), argc, argv);
 #elif defined(IDE_HOST_REMOVE)
-    return sim::HostMain(sim::IdeRemove(), argc, argv);
+    return host::HostMain(host::IdeRemove(), argc, argv);
 #else
 #error "define IDE_HOST_SETUP or IDE_HOST_REMOVE"
 #endif

@@ -5,7 +5,9 @@
 
 #include "variant.h"
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -92,4 +94,4 @@ HostCommand HostProgramCommand(const Program &program)
     return c;
 }
 
-} // namespace sim
+} // namespace host

@@ -10,7 +10,9 @@
 #include "sim.h"
 #include "textout.h"
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -155,4 +157,4 @@ int IdePcMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
     return IdePcMain(args, std::cin, out, err);
 }
 
-} // namespace sim
+} // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 // idepc import --registry PC.REG --inf DIR --driver-disk DIR|IMG|ISO [--iosubsys DIR]
 //              [--cabs DIR] [--windows PATH] [--system PATH] [--version V] OUT
@@ -17,4 +17,4 @@ namespace sim {
 int IdePcMain(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err);
 int IdePcMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err); // in: std::cin
 
-} // namespace sim
+} // namespace host

@@ -5,5 +5,5 @@
 
 int main(int argc, char **argv)
 {
-    return sim::IdePcMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return host::IdePcMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

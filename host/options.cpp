@@ -5,7 +5,7 @@
 #error "IDE_PACKAGE and IDE_VERSION must name the project and its version"
 #endif
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::string UsageMessage(const std::string &program, const std::string &problem)
     return program + ": " + problem + "\nTry '" + program + " --help' for more information.\n";
 }
 
-} // namespace sim
+} // namespace host

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 // A command line that can't be run: the message names the problem.
 struct UsageError {
@@ -47,4 +47,4 @@ std::string VersionLine(const std::string &program);
 // What a usage error prints on stderr: the problem, then where to look.
 std::string UsageMessage(const std::string &program, const std::string &problem);
 
-} // namespace sim
+} // namespace host

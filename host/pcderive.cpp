@@ -1,14 +1,16 @@
 // pcderive.cpp - the PC's settings and PCI functions out of one scan of its
 // registry export.
 #include "pcderive.h"
-#include "layout.h"
 
 #include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
 
-namespace sim {
+#include "ascii.h"
+#include "layout.h"
+
+namespace host {
 
 namespace {
 
@@ -17,21 +19,9 @@ const char kCurrentVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Wind
 const char kPci[] = PCI_BRANCH;
 const char kHdcClass[] = HDC_CLASS_KEY;
 
-char Fold(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
-}
-
 bool TakePrefix(std::string_view &s, std::string_view prefix)
 {
-    if (s.size() < prefix.size() || !EqualNoCase(s.substr(0, prefix.size()), prefix))
+    if (s.size() < prefix.size() || !sim::EqualNoCase(s.substr(0, prefix.size()), prefix))
         return false;
     s.remove_prefix(prefix.size());
     return true;
@@ -71,7 +61,7 @@ bool TakeHex(std::string_view &s, size_t digits, unsigned max, unsigned &out)
     size_t n = 0;
     unsigned v = 0;
     while (n < s.size() && n < digits && std::isxdigit(static_cast<unsigned char>(s[n]))) {
-        char c = Fold(s[n]);
+        char c = sim::LowerChar(s[n]);
         v = v * 16 + unsigned(c <= '9' ? c - '0' : c - 'a' + 10);
         n++;
     }
@@ -138,7 +128,7 @@ public:
                 NotePciKey(below);
             return false;
         }
-        if (EqualNoCase(rest, kCurrentVersion)) {
+        if (sim::EqualNoCase(rest, kCurrentVersion)) {
             section_ = Kind::CurrentVersion;
         } else if (Below(rest, kHdcClass, below) && !below.empty() &&
                    below.find('\\') == std::string_view::npos) {
@@ -156,9 +146,9 @@ public:
         if (section_ == Kind::CurrentVersion) {
             std::string folded;
             for (char c : name)
-                folded += Fold(c);
+                folded += sim::LowerChar(c);
             currentVersion[folded] = *text;
-        } else if (section_ == Kind::HdcDriver && EqualNoCase(name, "InfPath")) {
+        } else if (section_ == Kind::HdcDriver && sim::EqualNoCase(name, "InfPath")) {
             hdcInfPaths.emplace_back(driverKey_, *text);
         }
     }
@@ -266,9 +256,9 @@ DerivedSetting DeriveVersion(const Collector &c, const GivenSettings &given, std
         return {"win98", "default"};
     }
     std::optional<std::string> name = Lookup(c, "version");
-    if (name && EqualNoCase(*name, "Windows 95"))
+    if (name && sim::EqualNoCase(*name, "Windows 95"))
         return {"win95", "Version \"" + *name + "\""};
-    if (name && EqualNoCase(*name, "Windows 98"))
+    if (name && sim::EqualNoCase(*name, "Windows 98"))
         return {"win98", "Version \"" + *name + "\""};
     notes.push_back(std::string("version: win98 taken; the export records no VersionNumber in ") + kCurrentVersionKey +
                     kVersionHow);
@@ -372,7 +362,7 @@ std::optional<std::string> FullFolderPath(const std::string &text)
     // Characters no Windows name holds, and ';', which machine.ini takes for a comment.
     if (path.find_first_of("/:*?\"<>|;", 2) != std::string::npos || path.find("\\\\") != std::string::npos)
         return std::nullopt;
-    path[0] = char(std::toupper(static_cast<unsigned char>(path[0])));
+    path[0] = sim::UpperChar(path[0]);
     return path;
 }
 
@@ -398,4 +388,4 @@ DerivedPc DerivePc(std::istream &exportText, const GivenSettings &given)
     return pc;
 }
 
-} // namespace sim
+} // namespace host

@@ -13,7 +13,7 @@
 
 #include "exportscan.h"
 
-namespace sim {
+namespace host {
 
 // An export or a command line that can't make a machine folder.
 struct ImportError {
@@ -60,4 +60,4 @@ std::string PciLine(const PciFunction &f);
 // nothing when the text is not one.
 std::optional<std::string> FullFolderPath(const std::string &text);
 
-} // namespace sim
+} // namespace host

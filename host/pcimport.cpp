@@ -20,7 +20,9 @@
 
 namespace fs = std::filesystem;
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -347,4 +349,4 @@ std::vector<std::string> ImportPc(const ImportOptions &o, std::istream *stdinTex
     return lines;
 }
 
-} // namespace sim
+} // namespace host

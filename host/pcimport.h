@@ -10,7 +10,7 @@
 
 #include "pcderive.h"
 
-namespace sim {
+namespace host {
 
 struct ImportOptions {
     std::string registry;   // PC.REG, regedit /e of the whole registry; "-" for stdin
@@ -29,4 +29,4 @@ struct ImportOptions {
 // line that the simulated PC would refuse; out is then left as it was.
 std::vector<std::string> ImportPc(const ImportOptions &options, std::istream *stdinText = nullptr);
 
-} // namespace sim
+} // namespace host

@@ -12,7 +12,9 @@ extern const size_t IdeSetupResourcesSize;
 extern const unsigned char IdeRemoveResources[];
 extern const size_t IdeRemoveResourcesSize;
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 // A new process starts with its program-wide variables zero.
 static void ResetProgramState() { std::memset(&ProgramState, 0, sizeof ProgramState); }
@@ -31,4 +33,4 @@ const Program &IdeRemove()
     return p;
 }
 
-} // namespace sim
+} // namespace host

@@ -4,9 +4,9 @@
 
 #include "sim.h"
 
-namespace sim {
+namespace host {
 
-const Program &IdeSetup();
-const Program &IdeRemove();
+const sim::Program &IdeSetup();
+const sim::Program &IdeRemove();
 
-} // namespace sim
+} // namespace host

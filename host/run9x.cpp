@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<emu::Executable> LoadFirstWord(std::vector<std::string> &words)
 {
     if (words.empty())
-        throw sim::UsageError{"the executable to run (EXE) is missing"};
+        throw host::UsageError{"the executable to run (EXE) is missing"};
     const std::string path = words.front();
     words.erase(words.begin());
     std::error_code ec;
@@ -35,18 +35,18 @@ std::unique_ptr<emu::Executable> LoadFirstWord(std::vector<std::string> &words)
     }
 }
 
-sim::HostCommand Run9x(std::unique_ptr<emu::Executable> &exe)
+host::HostCommand Run9x(std::unique_ptr<emu::Executable> &exe)
 {
-    sim::HostCommand c;
+    host::HostCommand c;
     c.name = "run9x";
     c.synopsis = "[OPTION]... EXE [--] [WORD]...";
-    c.about = sim::Wrapped("Run a Windows 95/98 executable (the win32 build's idesetup.exe or ideremove.exe) "
+    c.about = host::Wrapped("Run a Windows 95/98 executable (the win32 build's idesetup.exe or ideremove.exe) "
                            "on a simulated Windows 95/98 PC, its own machine code on an i386 emulator, and "
                            "print what it showed and did, as idesetup and ideremove print it.",
                            79, 0) +
               "\n";
     c.words = "Words:\n"
-              "  " + sim::DriverSwitches() + "\n"
+              "  " + host::DriverSwitches() + "\n"
               "      the controller whose driver to install or remove\n"
               "  /PRELOAD\n"
               "      (ideremove.exe) also the driver's files of a preloaded Windows\n"
@@ -70,5 +70,5 @@ sim::HostCommand Run9x(std::unique_ptr<emu::Executable> &exe)
 int main(int argc, char **argv)
 {
     std::unique_ptr<emu::Executable> exe; // lives as long as the run
-    return sim::HostMain(Run9x(exe), argc, argv);
+    return host::HostMain(Run9x(exe), argc, argv);
 }

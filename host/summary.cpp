@@ -4,7 +4,9 @@
 #include "ascii.h"
 #include "textout.h"
 
-namespace sim {
+namespace host {
+
+using namespace sim;
 
 namespace {
 
@@ -181,4 +183,4 @@ std::string RunSummary(const std::string &program, const std::vector<std::string
     return ended + "; " + Changed(run);
 }
 
-} // namespace sim
+} // namespace host

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -109,4 +109,4 @@ TerminalInput::TerminalInput() : std::istream(nullptr), buffer_(std::make_unique
 
 TerminalInput::~TerminalInput() = default;
 
-} // namespace sim
+} // namespace host

@@ -12,7 +12,7 @@
 #include <memory>
 #include <streambuf>
 
-namespace sim {
+namespace host {
 
 // A prompt's read was interrupted by one of the signals.
 struct Interrupted {};
@@ -45,4 +45,4 @@ private:
     std::unique_ptr<Buffer> buffer_;
 };
 
-} // namespace sim
+} // namespace host

@@ -9,7 +9,7 @@
 
 #include "options.h"
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool UseColour(ColorWhen when, bool stdoutIsTerminal, const char *noColor, const
     return stdoutIsTerminal && !refused && !dumb;
 }
 
-} // namespace sim
+} // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace host {
 
 // text with every control byte (a tab too), DEL and every byte that is not
 // part of valid UTF-8 written as \xHH; what a terminal shows as it stands.
@@ -29,4 +29,4 @@ ColorWhen ParseColorWhen(const std::string &when);
 // unset).
 bool UseColour(ColorWhen when, bool stdoutIsTerminal, const char *noColor, const char *term);
 
-} // namespace sim
+} // namespace host

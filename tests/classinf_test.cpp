@@ -503,7 +503,7 @@ protected:
 
 TEST_F(Installer, PatchesTheClassInfAndStopsOnASecondRun)
 {
-    sim::RunResult first = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult first = pc.Run(host::IdeSetup(), "/D:K6417");
     ASSERT_FALSE(first.exitedViaExitProcess) << first.Transcript();
     std::string patched = pc.File(classInf).value_or("");
     EXPECT_NE(patched.find(Crlf(ModelLines(K6417))), std::string::npos);
@@ -513,7 +513,7 @@ TEST_F(Installer, PatchesTheClassInfAndStopsOnASecondRun)
     EXPECT_EQ(pc.File(folders.system + "\\IOSUBSYS\\K6417.MPD"),
               pc.File(folders.current + "K6417.MPD"));
 
-    sim::RunResult second = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult second = pc.Run(host::IdeSetup(), "/D:K6417");
     EXPECT_TRUE(second.exitedViaExitProcess);
     EXPECT_EQ(second.exitCode, 0);
     std::vector<std::string> boxes = second.Lines("message-box");
@@ -551,7 +551,7 @@ TEST_F(Installer, StartedAwayFromTheDriverDiskStopsBeforeAskingAnything)
             fresh.RemoveFile(folders.current + f);
         if (r.current)
             fresh.SetCurrentFolder(r.current);
-        sim::RunResult run = fresh.Run(sim::IdeSetup(), r.tail);
+        sim::RunResult run = fresh.Run(host::IdeSetup(), r.tail);
         EXPECT_EQ(run.Transcript(), std::string("message-box caption=\"SET UP ERROR!\" text=\"Setup file ") +
                                         r.missing +
                                         " not found! Please run setup from the driver disk. \" buttons=ok "
@@ -584,7 +584,7 @@ TEST_F(Installer, AClassInfThatCannotBeUpdatedStopsBeforeAnythingIsDeleted)
             fresh.Fail({r.failingCall, 1, 31});
         const std::string before = *fresh.File(classInf);
         const std::vector<std::string> keys = fresh.Keys();
-        sim::RunResult run = fresh.Run(sim::IdeSetup(), "/D:K6417");
+        sim::RunResult run = fresh.Run(host::IdeSetup(), "/D:K6417");
         EXPECT_EQ(run.Lines("message-box").back(),
                   "message-box caption=\"SET UP ERROR!\" text=\"Setup cannot update the class INF mshdc.inf! "
                   "Setup fail! \" buttons=ok answer=ok");

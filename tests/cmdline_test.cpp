@@ -161,7 +161,7 @@ TEST(CommandLine, VariantTextsOfBothPrograms)
 // with nothing changed and no restart.
 TEST(CommandLine, RefusalEndsTheProgramBeforeAnything)
 {
-    for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
+    for (const sim::Program *program : {&host::IdeSetup(), &host::IdeRemove()}) {
         SCOPED_TRACE(program->name);
         sim::Pc pc;
         pc.LoadFolder(std::string(IDE_SOURCE_DIR) + "/samples/win98-k6417");

@@ -91,9 +91,9 @@ TEST_F(Completion, OffersWhatFitsWhereTheCursorIs)
 // table, or a driver to the variants, shows up here as missing.
 TEST_F(Completion, KnowsEveryOptionAndDriverWord)
 {
-    sim::HostOptions o;
+    host::HostOptions o;
     std::string options = Offered("idesetup --", tmp_.path());
-    for (const sim::Option &option : sim::HostOptionTable(o))
+    for (const host::Option &option : host::HostOptionTable(o))
         EXPECT_NE(options.find(std::string("--") + option.name), std::string::npos) << option.name;
     std::string idepcHelp = testsupport::RunProcess({testsupport::HostBinary("idepc"), "import", "--help"}).out;
     std::string idepcOptions = Offered("idepc import --", tmp_.path());
@@ -102,7 +102,7 @@ TEST_F(Completion, KnowsEveryOptionAndDriverWord)
         EXPECT_NE(idepcOptions.find(name), std::string::npos) << name;
     }
     std::string drivers = Offered("idesetup /", tmp_.path());
-    std::string words = sim::DriverSwitches(); // "/D:K6407, /D:K6417 or /D:KQNEO"
+    std::string words = host::DriverSwitches(); // "/D:K6407, /D:K6417 or /D:KQNEO"
     for (size_t at = words.find("/D:"); at != std::string::npos; at = words.find("/D:", at + 1))
         EXPECT_NE(drivers.find(words.substr(at, words.find_first_of(", ", at) - at) + "\n"), std::string::npos)
             << words;

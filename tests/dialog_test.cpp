@@ -49,8 +49,8 @@ TEST(CompleteDialog, TheLastRadioClickBeforeFinishDecides)
     const struct {
         const sim::Program *program;
         const char *caption;
-    } programs[] = {{&sim::IdeSetup(), "\" Setup Complete!\""},
-                    {&sim::IdeRemove(), "\"Remove Complete!\""}};
+    } programs[] = {{&host::IdeSetup(), "\" Setup Complete!\""},
+                    {&host::IdeRemove(), "\"Remove Complete!\""}};
     for (const auto &p : programs) {
         for (const Clicks &row : kClicks) {
             sim::Pc pc;
@@ -71,7 +71,7 @@ TEST(CompleteDialog, TheLastRadioClickBeforeFinishDecides)
 TEST(CompleteDialog, MissingTemplateLeavesChoiceZeroAndTheRestartWaits)
 {
     static const unsigned char kNoResources[] = {0};
-    sim::Program bare = sim::IdeSetup();
+    sim::Program bare = host::IdeSetup();
     bare.resources = kNoResources;
     bare.resourcesSize = 0;
     sim::Pc pc;
@@ -144,7 +144,7 @@ TEST(DialogEngine, AutoRadioClickChecksItClearsItsGroupThenNotifies)
     INT_PTR result = 0;
     sim::RunResult r = pc.Invoke(
         [&] { result = DialogBoxParamA(GetModuleHandleA(NULL), "dialog_complete", NULL, WatchingProc, 0); },
-        &sim::IdeSetup());
+        &host::IdeSetup());
     EXPECT_EQ(result, 7);
     ASSERT_EQ(g_seen.size(), 5u);
     EXPECT_EQ(g_seen[0].now, 0); // WM_INITDIALOG: nothing checked yet
@@ -169,7 +169,7 @@ TEST(DialogEngine, AnswerTheDialogDoesNotOfferIsAMachineError)
     for (const char *answer : {"yes", "1030", "65535"}) {
         sim::Pc pc;
         pc.SetAnswers({answer});
-        EXPECT_THROW(pc.Invoke([] { ShowCompleteDialog(); }, &sim::IdeSetup()), sim::MachineError)
+        EXPECT_THROW(pc.Invoke([] { ShowCompleteDialog(); }, &host::IdeSetup()), sim::MachineError)
             << answer;
     }
 }
@@ -182,7 +182,7 @@ TEST(DialogEngine, PersonAtTheTerminalSeesTheTemplateAndChooses)
     pc.SetInteractive(true);
     pc.SetTerminal(in, out);
     sim::RunResult r;
-    EXPECT_EQ(RunDialog(pc, sim::IdeSetup(), &r), RESTART_LATER);
+    EXPECT_EQ(RunDialog(pc, host::IdeSetup(), &r), RESTART_LATER);
     std::string screen = out.str();
     for (const char *shown :
          {"|  Setup Complete!", "Before you continue to install  driver, you must restart your computer.",

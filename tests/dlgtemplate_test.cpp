@@ -153,14 +153,14 @@ void CheckTemplate(const sim::Program &program, const Expected &want)
     }
 }
 
-TEST(DialogTemplate, InstallerHoldsTheExtendedTemplateAsTabled) { CheckTemplate(sim::IdeSetup(), kInstaller); }
+TEST(DialogTemplate, InstallerHoldsTheExtendedTemplateAsTabled) { CheckTemplate(host::IdeSetup(), kInstaller); }
 
-TEST(DialogTemplate, RemoverHoldsTheStandardTemplateAsTabled) { CheckTemplate(sim::IdeRemove(), kRemover); }
+TEST(DialogTemplate, RemoverHoldsTheStandardTemplateAsTabled) { CheckTemplate(host::IdeRemove(), kRemover); }
 
 // A template cut anywhere is refused, never read past its end.
 TEST(DialogTemplate, EveryCutTemplateIsRefused)
 {
-    for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
+    for (const sim::Program *program : {&host::IdeSetup(), &host::IdeRemove()}) {
         std::string res(reinterpret_cast<const char *>(program->resources), program->resourcesSize);
         auto entries = sim::ParseResFile(res);
         ASSERT_TRUE(entries);

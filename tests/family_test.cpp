@@ -77,7 +77,7 @@ TEST(Family, NtInEveryModeFindsTheControllerAndRestartsWithThePrivilege)
         pc.LoadFolder(SamplePath("win98-k6417"));
         pc.SetVersion(sim::Version::NT);
         pc.SetCompatibilityMode(c.compat);
-        for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
+        for (const sim::Program *program : {&host::IdeSetup(), &host::IdeRemove()}) {
             pc.SetAnswers({"yes", "now"});
             sim::RunResult r = pc.Run(*program, "/D:K6417");
             EXPECT_FALSE(r.crashed) << r.Transcript();
@@ -87,7 +87,7 @@ TEST(Family, NtInEveryModeFindsTheControllerAndRestartsWithThePrivilege)
             EXPECT_EQ(pc.PciAddressWrites() + pc.PciDataReads(), 0);
             // One device list per probe: the installer probes before its
             // question, for the driver to fit, and again for the earlier driver.
-            EXPECT_EQ(pc.CallCount("SetupDiGetClassDevsA"), program == &sim::IdeSetup() ? 2 : 1);
+            EXPECT_EQ(pc.CallCount("SetupDiGetClassDevsA"), program == &host::IdeSetup() ? 2 : 1);
         }
         EXPECT_FALSE(pc.HasKey("HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_1E6B&DEV_6417&SUBSYS_00000000&REV_01"));
     }
@@ -104,7 +104,7 @@ TEST(Family, TheSetupApiOnTheDriverDiskIsNotTheOneLoaded)
     pc.AddFolder("C:\\WINDOWS\\SYSTEM32\\IOSUBSYS");
     pc.AddFile("A:\\SETUPAPI.DLL", "not the system's");
     pc.SetAnswers({"yes", "now"});
-    sim::RunResult r = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult r = pc.Run(host::IdeSetup(), "/D:K6417");
     EXPECT_EQ(r.Lines("dialog").size(), 1u) << r.Transcript();
 
     HMODULE bare = nullptr;
@@ -160,7 +160,7 @@ TEST(Family, AHostProgramThatCrashesExitsWithThreeAndKeepsItsChanges)
     std::ofstream(dir / "machine.ini") << "[windows]\nversion = nt\ncompat = win98\n";
     const sim::Program crashing{"crashing", CrashingMain, nullptr, 0, nullptr};
     std::ostringstream out, err;
-    EXPECT_EQ(sim::HostMain(crashing, {"--machine", dir.string()}, out, err), 3);
+    EXPECT_EQ(host::HostMain(crashing, {"--machine", dir.string()}, out, err), 3);
     EXPECT_EQ(out.str(), "crash fault=privileged-instruction instruction=in port=0xCFC\n"
                          "change created file C:\\BEFORE.TXT\n");
     EXPECT_TRUE(fs::exists(dir / "drive_c" / "BEFORE.TXT"));

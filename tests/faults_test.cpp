@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "programs.h"
 #include "sim.h"
 #include "testsupport.h"
@@ -57,11 +58,7 @@ struct State {
     std::map<std::string, std::string> files; // upper-case path -> bytes
 };
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
+using sim::Upper;
 
 State StateOf(sim::Pc &pc)
 {
@@ -95,7 +92,7 @@ Difference Diff(const State &before, const State &after)
     return d;
 }
 
-const sim::Program &ProgramOf(const Scenario &s) { return s.remove ? sim::IdeRemove() : sim::IdeSetup(); }
+const sim::Program &ProgramOf(const Scenario &s) { return s.remove ? host::IdeRemove() : host::IdeSetup(); }
 
 // The PC just before the run under test.
 void Prepare(sim::Pc &pc, const Scenario &s)
@@ -103,7 +100,7 @@ void Prepare(sim::Pc &pc, const Scenario &s)
     pc.LoadFolder(std::string(IDE_SOURCE_DIR) + "/samples/" + s.sample);
     pc.SetAnswers(kAnswers);
     if (s.remove) {
-        sim::RunResult install = pc.Run(sim::IdeSetup(), std::string("/D:") + s.driver);
+        sim::RunResult install = pc.Run(host::IdeSetup(), std::string("/D:") + s.driver);
         ASSERT_EQ(install.exitCode, 0);
         pc.SetAnswers(kAnswers);
     }

@@ -76,7 +76,7 @@ protected:
 TEST_F(ForeignKeys, TheInstallerKeepsThem)
 {
     pc.SetAnswers({"yes", "now"});
-    sim::RunResult r = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult r = pc.Run(host::IdeSetup(), "/D:K6417");
     ASSERT_EQ(r.Lines("dialog").size(), 1u) << r.Transcript();
     ExpectForeignKeysKept();
 }
@@ -84,7 +84,7 @@ TEST_F(ForeignKeys, TheInstallerKeepsThem)
 TEST_F(ForeignKeys, TheRemoverKeepsThem)
 {
     pc.SetAnswers({"yes", "now"});
-    sim::RunResult r = pc.Run(sim::IdeRemove(), "/D:K6417");
+    sim::RunResult r = pc.Run(host::IdeRemove(), "/D:K6417");
     ASSERT_EQ(r.Lines("dialog").size(), 1u) << r.Transcript();
     ExpectForeignKeysKept();
 }

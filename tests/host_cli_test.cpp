@@ -110,10 +110,10 @@ TEST(HostCommandLine, HelpVersionAndUsageErrorsOfEachProgram)
 // reader (and help2man) looks for.
 TEST(HostCommandLine, HelpListsEveryOptionAndTheSectionsAPersonLooksFor)
 {
-    sim::HostOptions o;
+    host::HostOptions o;
     for (const char *p : {"idesetup", "ideremove", "run9x"}) {
         testsupport::Finished f = RunProcess({HostBinary(p), "--help"});
-        for (const sim::Option &option : sim::HostOptionTable(o))
+        for (const host::Option &option : host::HostOptionTable(o))
             EXPECT_NE(f.out.find(std::string("--") + option.name), std::string::npos) << p << ": " << option.name;
         for (const char *shown : {"\nWords:\n", "/D:K6407, /D:K6417 or /D:KQNEO", "\nOptions:\n", "\nAnswers:\n",
                                   "now ", "later ", "cancel ", "\nMachine folder:\n", "\nExit status:\n",
@@ -141,15 +141,15 @@ Parsed Parse(const std::vector<std::string> &args)
     auto take = [&p](const char *name) {
         return [&p, name](const std::string &v) { p.taken.push_back(std::string(name) + "=" + v); };
     };
-    std::vector<sim::Option> table = {
+    std::vector<host::Option> table = {
         {"machine", 'm', "DIR", "", take("machine")},
         {"diff", 'd', nullptr, "", take("diff")},
         {"quiet", 'q', nullptr, "", take("quiet")},
         {"color", 0, "WHEN", "", take("color"), true},
     };
     try {
-        p.words = sim::ParseOptions(table, args);
-    } catch (const sim::UsageError &e) {
+        p.words = host::ParseOptions(table, args);
+    } catch (const host::UsageError &e) {
         p.error = e.message;
     }
     return p;

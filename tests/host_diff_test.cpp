@@ -21,10 +21,10 @@ struct Shown {
 };
 
 Shown Write(const std::vector<sim::FileChange> &files, const std::vector<sim::KeyDeletion> &keys = {},
-            sim::DiffStyle style = {})
+            host::DiffStyle style = {})
 {
     std::ostringstream out;
-    sim::WriteDiff(out, files, keys, style);
+    host::WriteDiff(out, files, keys, style);
     std::string all = out.str();
     size_t last = all.rfind('\n', all.size() - 2) + 1;
     return {all.substr(0, last), all.substr(last)};
@@ -33,7 +33,7 @@ Shown Write(const std::vector<sim::FileChange> &files, const std::vector<sim::Ke
 std::string Diff(const std::vector<sim::FileChange> &files, const std::vector<sim::KeyDeletion> &keys = {},
                  bool colour = false)
 {
-    sim::DiffStyle style;
+    host::DiffStyle style;
     style.colour = colour;
     return Write(files, keys, style).diff;
 }
@@ -87,7 +87,7 @@ TEST(HostDiff, FilesShowAsUnifiedDiffsOrSizesAndSums)
          "--- C:\\K.MPD\n+++ C:\\K.MPD\nbinary: 4 bytes, CRC-32 " +
              [] {
                  char s[9];
-                 std::snprintf(s, sizeof s, "%08x", sim::Crc32(std::string("MZ\0\1", 4)));
+                 std::snprintf(s, sizeof s, "%08x", host::Crc32(std::string("MZ\0\1", 4)));
                  return std::string(s);
              }() +
              " -> 9 bytes, CRC-32 cbf43926\n"},
@@ -100,9 +100,9 @@ TEST(HostDiff, FilesShowAsUnifiedDiffsOrSizesAndSums)
         EXPECT_EQ(Diff({r.change}), r.shown) << r.what;
 
     // The check value of CRC-32.
-    EXPECT_EQ(sim::Crc32("123456789"), 0xCBF43926u);
-    EXPECT_TRUE(sim::LooksLikeText("[Version]\r\n\tx=1\x1a"));
-    EXPECT_FALSE(sim::LooksLikeText(std::string("MZ\0", 3)));
+    EXPECT_EQ(host::Crc32("123456789"), 0xCBF43926u);
+    EXPECT_TRUE(host::LooksLikeText("[Version]\r\n\tx=1\x1a"));
+    EXPECT_FALSE(host::LooksLikeText(std::string("MZ\0", 3)));
 }
 
 // Whatever the edits, the hunks give back both files: context and removed
@@ -195,7 +195,7 @@ TEST(HostDiff, DeletedTreesShowEveryKeyAndValueAsRemovedRegedit4)
 TEST(HostDiff, TheInstallerShowsWhatItDidToTheClassInf)
 {
     std::ostringstream out, err;
-    ASSERT_EQ(sim::HostMain(sim::IdeSetup(), {"--diff", "/D:K6417"}, out, err), 0) << err.str();
+    ASSERT_EQ(host::HostMain(host::IdeSetup(), {"--diff", "/D:K6417"}, out, err), 0) << err.str();
     std::string shown = out.str();
     size_t lastChange = shown.rfind("\nchange ");
     size_t classInf = shown.find("--- C:\\WINDOWS\\INF\\mshdc.inf\n+++ C:\\WINDOWS\\INF\\mshdc.inf\n@@ ");
@@ -211,7 +211,7 @@ TEST(HostDiff, TheInstallerShowsWhatItDidToTheClassInf)
                     "7 key trees deleted (12 keys)\n");
 
     // A flag: no value.
-    EXPECT_EQ(sim::HostMain(sim::IdeSetup(), {"--diff=yes", "/D:K6417"}, out, err), 2);
+    EXPECT_EQ(host::HostMain(host::IdeSetup(), {"--diff=yes", "/D:K6417"}, out, err), 2);
 }
 
 TEST(HostDiff, TheSummaryCountsFilesLinesAndKeys)
@@ -254,7 +254,7 @@ TEST(HostDiff, Windows1252TextIsShownAsUtf8WhenAsked)
 {
     sim::FileChange c = Change(sim::FileChange::Modified, "C:\\CAF\xC9.INF", std::string("Gr\xFC\xDF\r\n"),
                                std::string("\x80 5\r\n"));
-    sim::DiffStyle utf8;
+    host::DiffStyle utf8;
     utf8.utf8 = true;
     EXPECT_EQ(Write({c}, {}, utf8).diff, "--- C:\\CAF\xC3\x89.INF\n+++ C:\\CAF\xC3\x89.INF\n@@ -1 +1 @@\n"
                                           "-Gr\xC3\xBC\xC3\x9F\n+\xE2\x82\xAC 5\n");

@@ -29,7 +29,7 @@ Output RunHost(const sim::Program &program, const std::vector<std::string> &args
 {
     std::ostringstream out, err;
     Output o;
-    o.status = sim::HostMain(program, args, out, err);
+    o.status = host::HostMain(program, args, out, err);
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -78,7 +78,7 @@ TEST_F(HostRun, ADryRunLeavesTheFolderByteForByteAsItWas)
 
     auto with = [&](std::vector<std::string> options) {
         options.insert(options.end(), args.begin(), args.end());
-        return RunHost(sim::IdeSetup(), options);
+        return RunHost(host::IdeSetup(), options);
     };
     Output dryRun = with({"--dry-run", "--machine", dry.string()});
     Output realRun = with({"--machine", real.string()});
@@ -103,11 +103,11 @@ TEST_F(HostRun, ARunOnTheBundledPcLeavesNoTemporaryFolderUnlessKept)
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"--answers", "yes,now", "/D:K6417"}, {"--answers", "no", "/D:K6417"},
           {"--answers", "yes,ok", "/D:K6417"} /* an answer the box does not offer: status 2 */}) {
-        Output o = RunHost(sim::IdeSetup(), args);
+        Output o = RunHost(host::IdeSetup(), args);
         EXPECT_TRUE(fs::is_empty(temp_)) << ::testing::PrintToString(args);
         EXPECT_EQ(o.out.find(temp_.string()), std::string::npos) << o.out;
     }
-    Output kept = RunHost(sim::IdeRemove(), {"--keep", "--answers", "yes,now", "/D:K6417"});
+    Output kept = RunHost(host::IdeRemove(), {"--keep", "--answers", "yes,now", "/D:K6417"});
     ASSERT_EQ(kept.status, 0) << kept.err;
     std::string last = kept.out.substr(kept.out.rfind('\n', kept.out.size() - 2) + 1);
     EXPECT_EQ(fs::path(last.substr(0, last.size() - 1)).parent_path(), temp_) << kept.out;
@@ -117,31 +117,31 @@ TEST_F(HostRun, ARunOnTheBundledPcLeavesNoTemporaryFolderUnlessKept)
 TEST_F(HostRun, TheSummarySaysWhatHappened)
 {
     const fs::path twice = Copy("win98-k6417", "twice");
-    ASSERT_EQ(RunHost(sim::IdeSetup(), {"--machine", twice.string(), "--answers", "yes,now", "/D:K6417"}).status, 0);
+    ASSERT_EQ(RunHost(host::IdeSetup(), {"--machine", twice.string(), "--answers", "yes,now", "/D:K6417"}).status, 0);
     struct Row {
         const sim::Program &program;
         std::vector<std::string> args;
         std::string summary;
     };
     const Row rows[] = {
-        {sim::IdeSetup(), {"--answers", "yes,later", "/D:K6417"},
+        {host::IdeSetup(), {"--answers", "yes,later", "/D:K6417"},
          "idesetup: installed the K6417 driver (5 files, 7 keys changed); Windows restarts in 30 seconds\n"},
-        {sim::IdeSetup(), {"--answers", "yes,now", "/d:k6417"},
+        {host::IdeSetup(), {"--answers", "yes,now", "/d:k6417"},
          "idesetup: installed the K6417 driver (5 files, 7 keys changed); Windows restarts now\n"},
-        {sim::IdeSetup(), {"--answers", "no", "/D:K6417"},
+        {host::IdeSetup(), {"--answers", "no", "/D:K6417"},
          "idesetup: stopped at \"Are you sure to set up the BUS MASTER IDE driver?\" (no); nothing changed\n"},
-        {sim::IdeSetup(), {"--answers", "ok"}, "idesetup: stopped at \"Driver Name Not Found! \"; nothing changed\n"},
+        {host::IdeSetup(), {"--answers", "ok"}, "idesetup: stopped at \"Driver Name Not Found! \"; nothing changed\n"},
         // (The installer leaves its work file mshdc.1 behind when it stops there.)
-        {sim::IdeSetup(), {"--dry-run", "--machine", twice.string(), "--answers", "yes,ok", "/D:K6417"},
+        {host::IdeSetup(), {"--dry-run", "--machine", twice.string(), "--answers", "yes,ok", "/D:K6417"},
          "idesetup: stopped at \"Driver already has been installed! Setup fail! \"; 1 file changed; a dry run: " +
              twice.string() + " is as it was\n"},
-        {sim::IdeRemove(), {"--answers", "yes,later", "/D:K6417"},
+        {host::IdeRemove(), {"--answers", "yes,later", "/D:K6417"},
          "idesetup: removed the K6417 driver (2 files, 8 keys changed); Windows restarts in 30 seconds\n"},
     };
     for (const Row &r : rows) {
         Output o = RunHost(r.program, r.args);
         std::string expected = r.summary;
-        if (&r.program == &sim::IdeRemove())
+        if (&r.program == &host::IdeRemove())
             expected.replace(0, 8, "ideremove");
         EXPECT_EQ(o.err, expected) << ::testing::PrintToString(r.args);
     }
@@ -212,7 +212,7 @@ TEST(RunSummary, IsReadFromTheEventsWhateverTheMessages)
         run.events = r.events;
         run.crashed = r.crashed;
         run.exitCode = r.crashed ? 3 : 7;
-        EXPECT_EQ(sim::RunSummary("idesetup", {"/D:K6417"}, run), r.summary) << r.what;
+        EXPECT_EQ(host::RunSummary("idesetup", {"/D:K6417"}, run), r.summary) << r.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "ascii.h"
 #include "diskcheck.h"
 #include "idepc.h"
 #include "registry.h"
@@ -63,7 +64,7 @@ protected:
         std::istringstream in(input);
         std::ostringstream o, e;
         Import r;
-        r.status = sim::IdePcMain({"import", "--registry", registry, "--inf", inf_.string(), "--driver-disk",
+        r.status = host::IdePcMain({"import", "--registry", registry, "--inf", inf_.string(), "--driver-disk",
                                    (disk.empty() ? disk_ : disk).string(), out.string()},
                                   in, o, e);
         r.out = o.str();
@@ -204,7 +205,7 @@ TEST(DriverDisk, ADiskWithoutTheInstallersFilesIsNoted)
           "started from it stops for such a driver, changing nothing"}},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(sim::DriverDiskNotes(r.names, "DISK"), r.notes) << r.what;
+        EXPECT_EQ(host::DriverDiskNotes(r.names, "DISK"), r.notes) << r.what;
 }
 
 // The driver disk's names are matched as Windows matches them, ignoring case.
@@ -213,10 +214,7 @@ TEST_F(Importing, TheDriverDiskIsCheckedIgnoringCase)
     const fs::path upper = tmp_.path() / "UPPER";
     fs::create_directories(upper);
     for (const auto &e : fs::directory_iterator(disk_)) {
-        std::string name = e.path().filename().string();
-        for (char &c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        fs::copy(e.path(), upper / name);
+        fs::copy(e.path(), upper / sim::Upper(e.path().filename().string()));
     }
     fs::remove(upper / "IDEVSD.VXD");
     Import r = Run(WriteExport(kExport).string(), tmp_.path() / "pc", "", upper);

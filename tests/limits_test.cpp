@@ -57,7 +57,7 @@ TEST(Limits, EntryPointsTakeA259CharacterTailAndRefuseA260CharacterOne)
 {
     const char kFormat[] = "message-box caption=\"SET UP ERROR!\" text=\"Command line parameter "
                            "format error! \" buttons=ok answer=ok";
-    for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
+    for (const sim::Program *program : {&host::IdeSetup(), &host::IdeRemove()}) {
         for (size_t length : {259u, 260u}) {
             SCOPED_TRACE(std::string(program->name) + " " + std::to_string(length));
             const std::string tail = "/D:K6417 /" + std::string(length - 10, 'X');
@@ -253,7 +253,7 @@ TEST(Limits, DriverCheckNeedsAClassInfPathOfAt259Characters)
 // exit code 0, only registry keys changed.
 TEST(Limits, WholeRunsWithFoldersTooLongForEveryPath)
 {
-    for (const sim::Program *program : {&sim::IdeSetup(), &sim::IdeRemove()}) {
+    for (const sim::Program *program : {&host::IdeSetup(), &host::IdeRemove()}) {
         SCOPED_TRACE(program->name);
         sim::Pc pc;
         pc.LoadFolder(std::string(IDE_SOURCE_DIR) + "/samples/win98-k6417");
@@ -267,7 +267,7 @@ TEST(Limits, WholeRunsWithFoldersTooLongForEveryPath)
         pc.SetAnswers({"yes"});
         sim::RunResult run = pc.Run(*program, "/D:K6417");
         EXPECT_EQ(run.exitCode, 0);
-        if (program == &sim::IdeSetup()) {
+        if (program == &host::IdeSetup()) {
             EXPECT_EQ(run.Lines("message-box").back(),
                       "message-box caption=\"SET UP ERROR!\" text=\"Setup cannot update the class INF mshdc.inf! "
                       "Setup fail! \" buttons=ok answer=ok");

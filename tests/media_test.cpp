@@ -140,9 +140,9 @@ TEST(ReadOnlyMedia, TheProgramsRunFromThemAsFromAWritableDisk)
         const char *tail;
     };
     const std::vector<std::pair<const char *, std::vector<Step>>> samples = {
-        {"win98-k6417", {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417 /PRELOAD"}}},
-        {"win98-k6407", {{sim::IdeSetup, "/D:K6407"}, {sim::IdeRemove, "/D:K6407 /PRELOAD"}}},
-        {"win95-none", {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417"}}},
+        {"win98-k6417", {{host::IdeSetup, "/D:K6417"}, {host::IdeRemove, "/D:K6417 /PRELOAD"}}},
+        {"win98-k6407", {{host::IdeSetup, "/D:K6407"}, {host::IdeRemove, "/D:K6407 /PRELOAD"}}},
+        {"win95-none", {{host::IdeSetup, "/D:K6417"}, {host::IdeRemove, "/D:K6417"}}},
     };
     for (const auto &[sample, steps] : samples) {
         for (const MediumCase &m : kMedia) {

@@ -12,8 +12,8 @@
 
 namespace {
 
-using sim::DerivedPc;
-using sim::GivenSettings;
+using host::DerivedPc;
+using host::GivenSettings;
 
 const std::string kHeader = "REGEDIT4\r\n\r\n";
 const std::string kPci = "[HKEY_LOCAL_MACHINE\\Enum\\PCI]\r\n\r\n";
@@ -37,14 +37,14 @@ const std::string kWin98 = Windows("C:\\\\WINDOWS", "4.10.1998");
 DerivedPc Derive(const std::string &text, const GivenSettings &given = {})
 {
     std::istringstream in(text);
-    return sim::DerivePc(in, given);
+    return host::DerivePc(in, given);
 }
 
 std::vector<std::string> PciLines(const DerivedPc &pc)
 {
     std::vector<std::string> lines;
-    for (const sim::PciFunction &f : pc.pci)
-        lines.push_back(sim::PciLine(f));
+    for (const host::PciFunction &f : pc.pci)
+        lines.push_back(host::PciLine(f));
     return lines;
 }
 
@@ -233,8 +233,8 @@ TEST(DerivePc, LineEndsAndAMissingHeaderChangeNothingButTheNote)
 TEST(DerivePc, ALineAcrossTheScansBlocksIsReadWhole)
 {
     const std::string tail = kWin98 + kPci + Function("VEN_1E6B&DEV_3C91", "BUS_00&DEV_07&FUNC_00");
-    for (size_t before : {sim::kScanBlock - kCurrentVersion.size() - 20, sim::kScanBlock - kCurrentVersion.size(),
-                          sim::kScanBlock - 30, sim::kScanBlock - 1, sim::kScanBlock + 3}) {
+    for (size_t before : {host::kScanBlock - kCurrentVersion.size() - 20, host::kScanBlock - kCurrentVersion.size(),
+                          host::kScanBlock - 30, host::kScanBlock - 1, host::kScanBlock + 3}) {
         std::string text = kHeader + "[HKEY_LOCAL_MACHINE\\Filler]\r\n";
         while (text.size() + 80 < before)
             text += "\"Padding\"=\"" + std::string(24, 'x') + "\"\r\n";
@@ -272,7 +272,7 @@ TEST(DerivePc, WhatIsNotAWindows9xExportIsRefused)
         try {
             Derive(r.text, r.given);
             ADD_FAILURE() << r.what << ": accepted";
-        } catch (const sim::ImportError &e) {
+        } catch (const host::ImportError &e) {
             EXPECT_NE(e.message.find(r.message), std::string::npos) << r.what << ": " << e.message;
         }
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "pcimport.h"
 #include "programs.h"
 #include "sim.h"
@@ -43,11 +44,7 @@ void PrintTo(const Scenario &s, std::ostream *os)
     *os << (s.remove ? "remove " : "install ") << s.driver << " on " << s.pc;
 }
 
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
+using sim::Upper;
 
 // The files of a PC, by upper-case path (a file the programs make takes
 // the case they write).
@@ -128,20 +125,20 @@ std::set<std::string> KeysGone(const sim::Pc &from, const sim::Pc &to)
     return gone;
 }
 
-const sim::Program &ProgramOf(const Scenario &s) { return s.remove ? sim::IdeRemove() : sim::IdeSetup(); }
-const sim::Program &OtherOf(const Scenario &s) { return s.remove ? sim::IdeSetup() : sim::IdeRemove(); }
+const sim::Program &ProgramOf(const Scenario &s) { return s.remove ? host::IdeRemove() : host::IdeSetup(); }
+const sim::Program &OtherOf(const Scenario &s) { return s.remove ? host::IdeSetup() : host::IdeRemove(); }
 
 // The preview sample, imported as its owner would.
 std::string ImportedPreview(const testsupport::TempFolder &tmp)
 {
     const std::string preview = std::string(IDE_SOURCE_DIR) + "/samples/preview";
-    sim::ImportOptions o;
+    host::ImportOptions o;
     o.registry = preview + "/PC.REG";
     o.inf = preview + "/INF";
     o.iosubsys = preview + "/IOSUBSYS";
     o.driverDisk = testsupport::SamplePath("win98-k6417") + "/drive_a";
     o.out = (tmp.path() / "pc").string();
-    sim::ImportPc(o);
+    host::ImportPc(o);
     return o.out;
 }
 
@@ -153,7 +150,7 @@ std::unique_ptr<sim::Pc> Prepared(const Scenario &s, const std::string &tail)
     auto pc = std::make_unique<sim::Pc>();
     pc->LoadFolder(std::string(s.pc) == "preview" ? ImportedPreview(tmp) : testsupport::SamplePath(s.pc));
     if (s.remove) {
-        sim::RunResult install = pc->Run(sim::IdeSetup(), tail);
+        sim::RunResult install = pc->Run(host::IdeSetup(), tail);
         EXPECT_EQ(install.Lines("restart").size(), 1u) << install.Transcript();
     }
     return pc;

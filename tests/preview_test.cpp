@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "ascii.h"
 #include "diskimages.h"
 #include "host.h"
 #include "idepc.h"
@@ -38,12 +39,7 @@ void Write(const fs::path &p, const std::string &bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using sim::Lower;
 
 
 struct Import {
@@ -57,7 +53,7 @@ Import RunIdePc(const std::vector<std::string> &args, const std::string &input =
     std::istringstream in(input);
     std::ostringstream out, err;
     Import r;
-    r.status = sim::IdePcMain(args, in, out, err);
+    r.status = host::IdePcMain(args, in, out, err);
     r.out = out.str();
     r.err = err.str();
     std::istringstream lines(r.err + r.out);
@@ -157,7 +153,7 @@ const ProgramRun kRuns[] = {
 
 const sim::Program &ProgramOf(const ProgramRun &r)
 {
-    return std::string(r.program) == "idesetup" ? sim::IdeSetup() : sim::IdeRemove();
+    return std::string(r.program) == "idesetup" ? host::IdeSetup() : host::IdeRemove();
 }
 
 // The run changes the same on both PCs: the transcript with its change
@@ -301,7 +297,7 @@ TEST(Preview, TheHostProgramsRunOnTheImportedFolder)
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1); // no work folder left
 
     std::ostringstream transcript, err;
-    EXPECT_EQ(sim::HostMain(sim::IdeSetup(), {"--machine", out.string(), "--answers", "yes,later", "/D:K6417"},
+    EXPECT_EQ(host::HostMain(host::IdeSetup(), {"--machine", out.string(), "--answers", "yes,later", "/D:K6417"},
                             transcript, err),
               0)
         << err.str();
@@ -388,7 +384,7 @@ TEST(IdePc, ADriverDiskImageIsTheDriveTheProgramsStartFrom)
         EXPECT_FALSE(fs::exists(out / "drive_a"));
 
         std::ostringstream transcript, err;
-        EXPECT_EQ(sim::HostMain(sim::IdeSetup(), {"--machine", out.string(), "--answers", "yes,now", "/D:K6417"},
+        EXPECT_EQ(host::HostMain(host::IdeSetup(), {"--machine", out.string(), "--answers", "yes,now", "/D:K6417"},
                                 transcript, err),
                   0)
             << err.str();

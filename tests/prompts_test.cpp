@@ -107,7 +107,7 @@ Dialog AskDialog(const std::string &typed)
     pc.SetTerminal(in, out);
     Dialog d;
     try {
-        d.run = pc.Invoke([&] { d.choice = ShowCompleteDialog(); }, &sim::IdeSetup());
+        d.run = pc.Invoke([&] { d.choice = ShowCompleteDialog(); }, &host::IdeSetup());
     } catch (const sim::MachineError &e) {
         d.error = e.message;
     }
@@ -184,7 +184,7 @@ TEST(Prompts, WithoutAPersonTheDefaultsAreTakenAndMarkedUnanswered)
             MessageBoxA(nullptr, "Third!", "T", MB_OK);
             ShowCompleteDialog();
         },
-        &sim::IdeSetup());
+        &host::IdeSetup());
     std::vector<std::pair<std::string, bool>> seen;
     for (const sim::Event &e : r.events)
         if (e.kind == "message-box" || e.kind == "dialog")

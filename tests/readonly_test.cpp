@@ -44,27 +44,27 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 const ReadOnlyCase kCases[] = {
     {"installed from a CD: the copies are writable",
      kDriverDisk,
-     {{sim::IdeSetup, "/D:K6417"}},
+     {{host::IdeSetup, "/D:K6417"}},
      {kInf + "OTHER\\OEM3.INF"},
      {kIosubsys + "K6417.MPD", kIosubsys + "IDEVSD.VXD", kInf + "MSHDC.INF", kInf + "MSHDC.ING"}},
     {"an upgrade replaces a read-only driver file and OEM INF",
      {kIosubsys + "K6417.MPD", kInf + "OTHER\\OEM3.INF"},
-     {{sim::IdeSetup, "/D:K6417"}},
+     {{host::IdeSetup, "/D:K6417"}},
      {kInf + "OTHER\\OEM3.INF"},
      {kIosubsys + "K6417.MPD", kIosubsys + "IDEVSD.VXD"}},
     {"the remover deletes read-only driver files, also in options\\cabs",
      {kIosubsys + "K6417.MPD", kInf + "OTHER\\OEM3.INF", kCabs + "ORVHDD.INF", kCabs + "K6417.MPD"},
-     {{sim::IdeRemove, "/D:K6417 /PRELOAD"}},
+     {{host::IdeRemove, "/D:K6417 /PRELOAD"}},
      {kIosubsys + "K6417.MPD", kInf + "OTHER\\OEM3.INF", kCabs + "ORVHDD.INF", kCabs + "K6417.MPD"},
      {}},
     {"a read-only class INF is patched, restored and patched again",
      {kInf + "MSHDC.INF"},
-     {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417"}, {sim::IdeSetup, "/D:K6417"}},
+     {{host::IdeSetup, "/D:K6417"}, {host::IdeRemove, "/D:K6417"}, {host::IdeSetup, "/D:K6417"}},
      {},
      {kInf + "MSHDC.INF", kInf + "MSHDC.ING"}},
     {"installed twice from a CD, removed in between",
      kDriverDisk,
-     {{sim::IdeSetup, "/D:K6417"}, {sim::IdeRemove, "/D:K6417"}, {sim::IdeSetup, "/D:K6417"}},
+     {{host::IdeSetup, "/D:K6417"}, {host::IdeRemove, "/D:K6417"}, {host::IdeSetup, "/D:K6417"}},
      {},
      {kIosubsys + "K6417.MPD", kIosubsys + "IDEVSD.VXD", kInf + "MSHDC.INF", kInf + "MSHDC.ING"}},
 };
@@ -91,7 +91,7 @@ TEST(ReadOnlyFiles, AreDeletedAndReplacedAndCopiesStayWritable)
             EXPECT_TRUE(pc.File(f)) << f;
             EXPECT_FALSE(pc.ReadOnly(f)) << f;
         }
-        if (c.steps.back().program == sim::IdeSetup) {
+        if (c.steps.back().program == host::IdeSetup) {
             // The new driver is in place and the class INF holds the patch,
             // its backup the class INF as it was.
             EXPECT_EQ(pc.File(kIosubsys + "K6417.MPD"), driver);
@@ -110,7 +110,7 @@ TEST(ReadOnlyFiles, AReadOnlyWorkFileIsWrittenAnew)
     pc.SetReadOnly(kInf + "MSHDC.1");
     const std::string original = *pc.File(kInf + "MSHDC.INF");
     pc.SetAnswers({"yes", "now"});
-    pc.Run(sim::IdeSetup(), "/D:K6417");
+    pc.Run(host::IdeSetup(), "/D:K6417");
     EXPECT_FALSE(pc.File(kInf + "MSHDC.1"));
     EXPECT_EQ(pc.File(kInf + "MSHDC.ING"), original);
     EXPECT_NE(pc.File(kInf + "MSHDC.INF"), original);

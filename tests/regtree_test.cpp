@@ -71,8 +71,8 @@ TEST(KeyTree, InstallerOnNtDeletesTheSameTrees)
     on98.LoadFolder(testsupport::SamplePath("win98-k6417"));
     onNt.LoadFolder(testsupport::SamplePath("win98-k6417"));
     onNt.SetVersion(sim::Version::NT);
-    sim::RunResult a = on98.Run(sim::IdeSetup(), "/D:K6417");
-    sim::RunResult b = onNt.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult a = on98.Run(host::IdeSetup(), "/D:K6417");
+    sim::RunResult b = onNt.Run(host::IdeSetup(), "/D:K6417");
     EXPECT_EQ(a.changes, b.changes);
     EXPECT_EQ(on98.ExportRegistry(), onNt.ExportRegistry());
 }

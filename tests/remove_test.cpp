@@ -200,7 +200,7 @@ TEST(RemoveSequence, NoAtTheConfirmationTouchesNothing)
     sim::Pc pc;
     BuildInstalled(pc);
     pc.SetAnswers({"no"});
-    sim::RunResult run = pc.Run(sim::IdeRemove(), "/D:K6417 /PRELOAD");
+    sim::RunResult run = pc.Run(host::IdeRemove(), "/D:K6417 /PRELOAD");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.changes.empty());
     EXPECT_TRUE(run.Lines("restart").empty());
@@ -216,7 +216,7 @@ TEST(RemoveSequence, ForeignPortDriverEndsAfterTheRestore)
     pc.AddFile(kBackup, original);
     pc.SetValue(kPortDriverKey, "PortDriver", sim::Sz("esdi_506.pdr"));
 
-    sim::RunResult run = pc.Run(sim::IdeRemove(), "/D:K6417");
+    sim::RunResult run = pc.Run(host::IdeRemove(), "/D:K6417");
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.Lines("message-box").size(), 2u);
     EXPECT_EQ(run.Lines("message-box")[1],
@@ -238,7 +238,7 @@ TEST(RemoveSequence, NoControllerStillClearsAndRestartsLater)
     pc.AddKey(kHklm + "Enum\\SCSI\\DISK");
     pc.SetValue(kHklm + "Enum\\MF\\CHILD0000\\X", "Driver", sim::Sz("hdc\\0001"));
 
-    sim::RunResult run = pc.Run(sim::IdeRemove(), "/D:K6417");
+    sim::RunResult run = pc.Run(host::IdeRemove(), "/D:K6417");
     ASSERT_EQ(run.Lines("message-box").size(), 2u);
     EXPECT_EQ(run.Lines("message-box")[1],
               "message-box caption=\"Remove Error\" text=\"Orv IDE controller not found!\" "
@@ -273,14 +273,14 @@ TEST_P(RoundTripTable, RemoveUndoesTheInstall)
     const std::string original = *pc.File(kClassInf);
 
     std::string tail = std::string("/D:") + c.driver;
-    sim::RunResult install = pc.Run(sim::IdeSetup(), tail);
+    sim::RunResult install = pc.Run(host::IdeSetup(), tail);
     EXPECT_EQ(install.exitCode, 0);
     EXPECT_NE(*pc.File(kClassInf), original);
     EXPECT_EQ(*pc.File(kBackup), original);
     EXPECT_TRUE(pc.File(kIosubsys + c.chipFile).has_value());
     EXPECT_TRUE(pc.File(kIosubsys + "idevsd.vxd").has_value());
 
-    sim::RunResult remove = pc.Run(sim::IdeRemove(), tail);
+    sim::RunResult remove = pc.Run(host::IdeRemove(), tail);
     EXPECT_EQ(remove.exitCode, 0);
     EXPECT_EQ(*pc.File(kClassInf), original);
     EXPECT_EQ(*pc.File(kBackup), original);

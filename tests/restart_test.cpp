@@ -86,7 +86,7 @@ TEST(Restart, InstallerOnTheSampleChoosesLaterAndRestartsAfterTheWait)
     ASSERT_FALSE(pc.Subkeys(hklm + "Enum\\MF\\CHILD0000").empty());
     ASSERT_TRUE(pc.HasKey(hklm + "Enum\\SCSI"));
     pc.SetAnswers({"yes", "later"});
-    sim::RunResult r = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult r = pc.Run(host::IdeSetup(), "/D:K6417");
 
     EXPECT_EQ(r.exitCode, 0);
     std::vector<std::string> kinds;
@@ -121,7 +121,7 @@ TEST(Restart, RefusedRestartStillEndsWithExitCodeZero)
     pc.LoadFolder(std::string(IDE_SOURCE_DIR) + "/samples/win98-k6417");
     pc.Fail({"ExitWindowsEx", 0, ERROR_ACCESS_DENIED});
     pc.SetAnswers({"yes", "now"});
-    sim::RunResult r = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult r = pc.Run(host::IdeSetup(), "/D:K6417");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.exitedViaExitProcess);
     EXPECT_TRUE(r.Lines("sleep").empty());

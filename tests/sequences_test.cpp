@@ -80,7 +80,7 @@ TEST(Sequences, RandomMishapsNeverLeaveThePcWorseOff)
                 pc.Fail({kFailing[pick(int(std::size(kFailing)))], 1 + pick(4), 31});
             if (mishap == 3)
                 pc.CutPowerAt(1 + pick(1500));
-            sim::RunResult r = pc.Run(install ? sim::IdeSetup() : sim::IdeRemove(), tail);
+            sim::RunResult r = pc.Run(install ? host::IdeSetup() : host::IdeRemove(), tail);
             pc.ClearFailures();
             story << (install ? "idesetup " : "ideremove ") << tail << (mishap == 2 ? " with a failing call" : "")
                   << (mishap == 3 ? " with a power cut" : "") << ":\n" << r.Transcript();

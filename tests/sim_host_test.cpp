@@ -41,7 +41,7 @@ protected:
     int Host(const std::vector<std::string> &args)
     {
         std::ostringstream out, err;
-        int status = sim::HostMain(sim::IdeSetup(), args, out, err);
+        int status = host::HostMain(host::IdeSetup(), args, out, err);
         out_ = out.str();
         err_ = err.str();
         return status;
@@ -188,7 +188,7 @@ TEST_F(MachineFolder, APowerCutKeepsWhatWasDoneAndTheNextRunFinishes)
     sim::Pc pc;
     pc.LoadFolder(dir_.string());
     pc.KeepCallLog(true);
-    pc.Run(sim::IdeSetup(), "/D:K6417");
+    pc.Run(host::IdeSetup(), "/D:K6417");
     const std::vector<std::string> &calls = pc.CallLog();
     int copies = 0, at = 0;
     while (copies < 3)

@@ -282,7 +282,7 @@ TEST(SimPc, ExitProcessFromInsideTheProgramReturnsToRun)
     sim::Pc pc;
     // No driver switch: the command-line parser shows its message and ends
     // the process from deep inside the system's code.
-    sim::RunResult r = pc.Run(sim::IdeSetup(), "");
+    sim::RunResult r = pc.Run(host::IdeSetup(), "");
     EXPECT_TRUE(r.exitedViaExitProcess);
     EXPECT_EQ(r.exitCode, 0);
     ASSERT_EQ(r.Lines("message-box").size(), 1u);

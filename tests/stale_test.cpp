@@ -204,7 +204,7 @@ TEST(StaleSample, TheInstallerLeavesOnlyTheNewDriver)
     pc.LoadFolder(testsupport::SamplePath("win98-k6417"));
     pc.SetAnswers({"yes"});
 
-    pc.Run(sim::IdeSetup(), "/D:K6417");
+    pc.Run(host::IdeSetup(), "/D:K6417");
 
     EXPECT_FALSE(pc.File(kSampleInf).has_value());
     for (const std::string &key : kSampleKeys)
@@ -221,7 +221,7 @@ TEST(StaleSample, TheInstallerReportsAMissingController)
     pc.LoadFolder(testsupport::SamplePath("win95-none"));
     pc.SetAnswers({"yes"});
 
-    sim::RunResult run = pc.Run(sim::IdeSetup(), "/D:K6417");
+    sim::RunResult run = pc.Run(host::IdeSetup(), "/D:K6417");
 
     int shown = 0;
     for (const std::string &line : run.Lines("message-box"))

@@ -27,7 +27,7 @@ TEST(TextOut, PrintableEscapesWhatATerminalWouldActOn)
         {"\xF5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},               // beyond U+10FFFF
     };
     for (const Row &r : rows)
-        EXPECT_EQ(sim::Printable(r.text), r.shown) << r.shown;
+        EXPECT_EQ(host::Printable(r.text), r.shown) << r.shown;
 }
 
 TEST(TextOut, Windows1252BecomesUtf8)
@@ -43,12 +43,12 @@ TEST(TextOut, Windows1252BecomesUtf8)
         {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8d\\x8f\\x90\\x9d"}, // undefined in Windows-1252
     };
     for (const Row &r : rows)
-        EXPECT_EQ(sim::Cp1252AsUtf8(r.text), r.utf8) << r.utf8;
+        EXPECT_EQ(host::Cp1252AsUtf8(r.text), r.utf8) << r.utf8;
 }
 
 TEST(TextOut, ColourRules)
 {
-    using sim::ColorWhen;
+    using host::ColorWhen;
     struct Row {
         const char *what;
         ColorWhen when;
@@ -67,11 +67,11 @@ TEST(TextOut, ColourRules)
         {"never at a terminal", ColorWhen::Never, true, nullptr, "xterm", false},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(sim::UseColour(r.when, r.terminal, r.noColor, r.term), r.colour) << r.what;
-    EXPECT_EQ(sim::ParseColorWhen(""), ColorWhen::Always); // --color alone
-    EXPECT_EQ(sim::ParseColorWhen("auto"), ColorWhen::Auto);
-    EXPECT_EQ(sim::ParseColorWhen("never"), ColorWhen::Never);
-    EXPECT_THROW(sim::ParseColorWhen("yes"), sim::UsageError);
+        EXPECT_EQ(host::UseColour(r.when, r.terminal, r.noColor, r.term), r.colour) << r.what;
+    EXPECT_EQ(host::ParseColorWhen(""), ColorWhen::Always); // --color alone
+    EXPECT_EQ(host::ParseColorWhen("auto"), ColorWhen::Auto);
+    EXPECT_EQ(host::ParseColorWhen("never"), ColorWhen::Never);
+    EXPECT_THROW(host::ParseColorWhen("yes"), host::UsageError);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // loads: i386, GUI subsystem, OS and subsystem version 4.0, under 32 KiB,
 // and importing only functions that Windows 95's KERNEL32, USER32 and
 // ADVAPI32 export. The images come from the win32 preset's build.
+#include "ascii.h"
 #include "peimage.h"
 #include "testsupport.h"
 
@@ -20,12 +21,7 @@ namespace {
 
 const char *const kPrograms[] = {"idesetup.exe", "ideremove.exe"};
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using sim::Upper;
 
 // Every function the programs may import, by DLL (names in capitals): the
 // functions of the Win32 surface that the first release of Windows 95

@@ -31,7 +31,7 @@ inline const emu::Executable *Executable(const std::string &name)
 
 inline const sim::Program &HostProgram(const std::string &name)
 {
-    return name == "idesetup" ? sim::IdeSetup() : sim::IdeRemove();
+    return name == "idesetup" ? host::IdeSetup() : host::IdeRemove();
 }
 
 inline std::string Missing()
