@@ -6,7 +6,7 @@
 # Builds the fuzz preset (clang), then runs the harnesses two at a time. New
 # inputs collect in build/fuzz/fuzz-corpus/<harness>/; an input that breaks a
 # property is written to build/fuzz/fuzz-crash-<harness>-* and the script
-# fails. Make such an input a test in tests/regressions_test.cpp.
+# fails. Make such an input a test in tests/core/regressions_test.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}

@@ -2,7 +2,7 @@
 // every N up to the number of calls a whole run makes (and one beyond),
 // in the shipped executables and in the host build alike: each failing
 // call must leave the same transcript, the same files and the same
-// registry in both. (tests/faults_test.cpp checks what the host build
+// registry in both. (tests/programs/faults_test.cpp checks what the host build
 // leaves; this sweep checks that the executables leave the same.)
 #include <gtest/gtest.h>
 

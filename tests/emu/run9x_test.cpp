@@ -1,7 +1,7 @@
 // run9x_test.cpp - the run9x command against the host program: on a
 // fresh copy of the sample PC each, the same transcript and the same
 // folder left behind. (Its usage errors are with the other host programs'
-// in tests/host_cli_test.cpp.)
+// in tests/host/cli_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

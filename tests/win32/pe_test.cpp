@@ -1,4 +1,4 @@
-// win32_pe_test.cpp - the Windows executables are images that Windows 95
+// pe_test.cpp - the Windows executables are images that Windows 95
 // loads: i386, GUI subsystem, OS and subsystem version 4.0, under 32 KiB,
 // and importing only functions that Windows 95's KERNEL32, USER32 and
 // ADVAPI32 export. The images come from the win32 preset's build.

@@ -1,4 +1,4 @@
-// --diff: what a run did to files and keys, as a person reads it.
+// diff_test.cpp - --diff: what a run did to files and keys, as a person reads it.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

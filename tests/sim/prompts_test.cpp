@@ -1,6 +1,6 @@
 // prompts_test.cpp - the person at the terminal, with the terminal as
 // streams: what a box and the dialog ask, what Enter, a letter, an unknown
-// word and the end of the input choose. (tests/prompts_pty_test.cpp runs
+// word and the end of the input choose. (tests/host/prompts_pty_test.cpp runs
 // the host programs on a real pseudo-terminal.)
 #include <gtest/gtest.h>
 

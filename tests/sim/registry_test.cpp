@@ -1,4 +1,4 @@
-// sim_registry_test.cpp - the simulated registry and its REGEDIT4 text.
+// registry_test.cpp - the simulated registry and its REGEDIT4 text.
 #include <gtest/gtest.h>
 
 #include <algorithm>

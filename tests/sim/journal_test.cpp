@@ -1,4 +1,4 @@
-// What a run changed: the change lines come from what the run did (files
+// journal_test.cpp - what a run changed: the change lines come from what the run did (files
 // as they are written, trees as they are deleted), so the cases where the
 // end state alone would tell a different story are the ones to check.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The simulated PC's own semantics, through the Win32 calls the programs make.
+// pc_test.cpp - the simulated PC's own semantics, through the Win32 calls the programs make.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// host_run_test.cpp - a host program's run as a whole: a dry run leaves
+// run_test.cpp - a host program's run as a whole: a dry run leaves
 // its folder byte for byte as it was, a temporary PC goes unless kept, and
 // the one line on stderr says what happened, read from the run's events.
 #include <gtest/gtest.h>

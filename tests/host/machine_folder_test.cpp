@@ -1,4 +1,4 @@
-// Machine folders and the host programs' command line.
+// machine_folder_test.cpp - machine folders and the host programs' command line.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-// host_cli_test.cpp - the four host programs' command lines as a person
+// cli_test.cpp - the four host programs' command lines as a person
 // meets them, each program started as a process: --help and -h, --version,
 // usage errors; then the option parser's GNU forms on their own.
 #include <gtest/gtest.h>

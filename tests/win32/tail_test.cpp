@@ -1,4 +1,4 @@
-// win32_tail_test.cpp - the Windows start file finds the command-line tail
+// tail_test.cpp - the Windows start file finds the command-line tail
 // after the program name, quoted or not.
 #include "../platform/win32/tail.h"
 
