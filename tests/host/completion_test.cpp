@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScript = std::string(IDE_SOURCE_DIR) + "/host/completion/idedriver.bash";
+const std::string kScript = std::string(IDE_SOURCE_DIR) + "/host/bash-completion/idedriver.bash";
 
 std::string Bash()
 {
