@@ -4,6 +4,7 @@
 #include "diskimage.h"
 
 #include "ascii.h"
+#include "hostfile.h"
 
 #include <spawn.h>
 #include <stdlib.h>
@@ -127,12 +128,10 @@ private:
 
 std::string ReadBytes(const fs::path &p)
 {
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadHostFile(p, bytes))
         throw DiskImageError{"cannot read " + p.string()};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return bytes;
 }
 
 // What the tool copied out, as entries; folders first, names in byte order.

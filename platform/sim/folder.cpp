@@ -1,6 +1,7 @@
 // folder.cpp - machine folders: machine.ini, registry.reg and drive_<letter>/
 // folders in, the same written back.
 #include "pcimpl.h"
+#include "hostfile.h"
 #include "regedit4.h"
 
 #include <algorithm>
@@ -17,12 +18,10 @@ namespace {
 
 std::string ReadBytes(const fs::path &p)
 {
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadHostFile(p, bytes))
         throw MachineError{"cannot read " + p.string()};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return bytes;
 }
 
 // Write through a temporary file and a rename, so that a file is either

@@ -173,19 +173,29 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
 
 // The copy itself: 1 when the destination holds the source's bytes (only
 // the first half of them when the power goes during the copy).
+// The file a copy or a rename takes, and the folder that is to hold its
+// new name; false, and the call fails, when a folder or the file is
+// missing, or the file is a folder.
+static bool SourceAndDestination(Pc::Impl &pc, LPCSTR source, LPCSTR destination, PathParts &from,
+                                 PathParts &to, FsNode **file, FsNode **toFolder)
+{
+    FsNode *fromFolder = ParentFolder(pc, source, from);
+    if (!fromFolder)
+        return false;
+    *file = fromFolder->Find(from.parts.back());
+    if (!*file)
+        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, false);
+    if ((*file)->folder)
+        return pc.run.Refuse(ERROR_ACCESS_DENIED, false);
+    *toFolder = ParentFolder(pc, destination, to);
+    return *toFolder != nullptr;
+}
+
 static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
     PathParts from, to;
-    FsNode *fromFolder = ParentFolder(pc, lpExistingFileName, from);
-    if (!fromFolder)
-        return FALSE;
-    FsNode *source = fromFolder->Find(from.parts.back());
-    if (!source)
-        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
-    if (source->folder)
-        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
-    FsNode *toFolder = ParentFolder(pc, lpNewFileName, to);
-    if (!toFolder)
+    FsNode *source, *toFolder;
+    if (!SourceAndDestination(pc, lpExistingFileName, lpNewFileName, from, to, &source, &toFolder))
         return FALSE;
     FsNode *target = toFolder->Find(to.parts.back());
     if (target && target->folder)
@@ -227,17 +237,11 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
 {
     Pc::Impl &pc = CurrentPc();
-    PathParts from, to;
-    FsNode *file;
-    FsNode *fromFolder = FolderOfCall("MoveFileA", lpExistingFileName, from, &file);
-    if (!fromFolder)
+    if (pc.run.Enter("MoveFileA", true))
         return FALSE;
-    if (!file)
-        return pc.run.Refuse(ERROR_FILE_NOT_FOUND, FALSE);
-    if (file->folder)
-        return pc.run.Refuse(ERROR_ACCESS_DENIED, FALSE);
-    FsNode *toFolder = ParentFolder(pc, lpNewFileName, to);
-    if (!toFolder)
+    PathParts from, to;
+    FsNode *file, *toFolder;
+    if (!SourceAndDestination(pc, lpExistingFileName, lpNewFileName, from, to, &file, &toFolder))
         return FALSE;
     if (to.drive != from.drive)
         return pc.run.Refuse(kErrorNotSameDevice, FALSE);

@@ -134,40 +134,31 @@ int WINAPI lstrlenA(LPCSTR lpString)
     return lpString ? int(std::strlen(lpString)) : 0;
 }
 
-// A missing string compares unequal to every text, the empty one too.
-static int CompareMissing(LPCSTR a, LPCSTR b, bool *done)
+// Compare byte by byte, each byte as fold makes it, giving -1, 0 or 1. A
+// missing string compares unequal to every text, the empty one too.
+static int CompareStrings(LPCSTR a, LPCSTR b, char (*fold)(char))
 {
-    *done = !a || !b;
-    if (!a && !b)
-        return 0;
-    return !a ? -1 : 1;
-}
-
-int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2)
-{
-    CountString("lstrcmpA");
-    bool done;
-    int r = CompareMissing(lpString1, lpString2, &done);
-    if (done)
-        return r;
-    r = std::strcmp(lpString1, lpString2);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
-
-int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2)
-{
-    CountString("lstrcmpiA");
-    bool done;
-    int r = CompareMissing(lpString1, lpString2, &done);
-    if (done)
-        return r;
-    const unsigned char *a = reinterpret_cast<const unsigned char *>(lpString1);
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(lpString2);
+    if (!a || !b)
+        return !a && !b ? 0 : !a ? -1 : 1;
     for (;; a++, b++) {
-        int d = (unsigned char)LowerChar(char(*a)) - (unsigned char)LowerChar(char(*b));
+        int d = int((unsigned char)fold(*a)) - int((unsigned char)fold(*b));
         if (d)
             return d < 0 ? -1 : 1;
         if (!*a)
             return 0;
     }
+}
+
+static char AsItIs(char c) { return c; }
+
+int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2)
+{
+    CountString("lstrcmpA");
+    return CompareStrings(lpString1, lpString2, AsItIs);
+}
+
+int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2)
+{
+    CountString("lstrcmpiA");
+    return CompareStrings(lpString1, lpString2, LowerChar);
 }
