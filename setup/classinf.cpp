@@ -25,8 +25,9 @@
 #include "folders.h"
 #include "hdcinf.h"
 #include "infswap.h"
-#include "layout.h"
 #include "inftexts.h"
+#include "layout.h"
+#include "setup.h"
 #include "text.h"
 #include "variant.h"
 
@@ -76,7 +77,7 @@ static int SettleEarlierInstallation(int ownPatch)
     const VariantRow *variant = CurrentVariant();
 
     if (!ownPatch || (InIosubsysAsOnDisk(variant->DriverFile) && InIosubsysAsOnDisk(IDE_VXD_NAME))) {
-        ShowError(ALREADY_INSTALLED_MESSAGE, ALREADY_INSTALLED_CAPTION);
+        ShowError(ALREADY_INSTALLED_MESSAGE, SETUP_ERROR_CAPTION);
         ExitProcess(0);
     }
     return PATCH_IN_PLACE;

@@ -10,7 +10,6 @@
 #include "state.h"
 
 #define ALREADY_INSTALLED_MESSAGE "Driver already has been installed! Setup fail! "
-#define ALREADY_INSTALLED_CAPTION "SET UP ERROR!"
 
 /* What PatchClassInf did. */
 #define PATCH_FAILED 0   /* nothing to commit: the class INF stays as it is */

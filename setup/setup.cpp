@@ -20,7 +20,7 @@
  * the copy, and "InfPath" read into 128 bytes with no port-driver gate. */
 const ProgramForm SetupForm = {
     RunSetup,
-    "SET UP ERROR!", 0,
+    SETUP_ERROR_CAPTION, 0,
     &VariantRow::SetupTitle, &VariantRow::DriverFile, ProgramState.DriverFile, sizeof ProgramState.DriverFile,
     128, NULL, "Setup Error", DeleteStaleDriver,
 };

@@ -2,13 +2,7 @@
 // cutting the power, the answers and the transcript.
 #include "runstate.h"
 
-#include <iostream>
-
-#include "person.h"
-
 namespace sim {
-
-Person::Person() : terminalOut(&std::cout), terminalIn(&std::cin) {}
 
 void RunState::Reset(const Program *p)
 {

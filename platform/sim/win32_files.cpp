@@ -171,8 +171,6 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
     return FALSE;
 }
 
-// The copy itself: 1 when the destination holds the source's bytes (only
-// the first half of them when the power goes during the copy).
 // The file a copy or a rename takes, and the folder that is to hold its
 // new name; false, and the call fails, when a folder or the file is
 // missing, or the file is a folder.
@@ -191,6 +189,8 @@ static bool SourceAndDestination(Pc::Impl &pc, LPCSTR source, LPCSTR destination
     return *toFolder != nullptr;
 }
 
+// The copy itself: 1 when the destination holds the source's bytes (only
+// the first half of them when the power goes during the copy).
 static BOOL CopyFileBytes(Pc::Impl &pc, LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
     PathParts from, to;
